@@ -1,0 +1,12 @@
+# TESSARO_ASAN: AddressSanitizer + UndefinedBehaviorSanitizer; TESSARO_TSAN: ThreadSanitizer.
+if(TESSARO_ASAN AND TESSARO_TSAN)
+  message(FATAL_ERROR "TESSARO_ASAN and TESSARO_TSAN cannot be combined")
+endif()
+if(TESSARO_ASAN)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+if(TESSARO_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()

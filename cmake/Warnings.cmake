@@ -1,0 +1,6 @@
+# Warnings for the project's own targets: tessaro_warnings(<target>)
+function(tessaro_warnings target)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  endif()
+endfunction()

@@ -1,0 +1,71 @@
+#pragma once
+// Everything this program sends to LJ: the look-up of LJ's main window, the seven
+// commands, the DMX-in record and the list requests and releases.
+
+#include <array>
+#include <cstdint>
+
+#include "model/core.h"
+#include "platform/window_messages.h"
+
+namespace tessaro {
+
+inline constexpr char kLjWindowClass[] = "TLJMainForm";
+
+namespace ljmsg {
+inline constexpr std::uint32_t kCuelist = 2025;
+inline constexpr std::uint32_t kCue = 2026;
+inline constexpr std::uint32_t kSeq = 2028;
+inline constexpr std::uint32_t kBGCue = 2029;
+inline constexpr std::uint32_t kHotkeyDown = 2030;
+inline constexpr std::uint32_t kHotkeyUp = 2031;
+inline constexpr std::uint32_t kListRequest = 2624;  // LJ_LIST_REQUEST, also the release
+inline constexpr std::uint32_t kDmxInDataId = 268;   // DMX_IN_DATA_ID
+inline constexpr std::array<std::int32_t, 5> kRequestCodes{263, 264, 265, 266, 261};
+inline constexpr std::array<std::int32_t, 5> kReleaseCodes{310, 311, 312, 313, 314};
+}  // namespace ljmsg
+
+// The DMX-in record: 64 reserved bytes, 512 flag bytes (always 1), 512 level bytes.
+inline constexpr std::size_t kDmxInFrameSize = 1088;
+inline constexpr std::size_t kDmxFlagsOffset = 64;
+inline constexpr std::size_t kDmxLevelsOffset = 576;
+using DmxInFrame = std::array<std::uint8_t, kDmxInFrameSize>;
+
+class LjLink {
+public:
+    LjLink(Core& core, platform::WindowMessages& windows);
+
+    // Our own windows that LJ sees as senders: the main window (wParam of the DMX
+    // record) and the command list window (lParam of list requests and releases).
+    void SetMainWindow(WindowHandle window) { main_window_ = window; }
+    void SetCommandListWindow(WindowHandle window) { command_list_window_ = window; }
+
+    // The 500 ms tick: find LJ, show "Online"/"Offline", send the DMX-in record.
+    void LookUpTick();
+
+    void SendCuelist(std::int32_t n);
+    void SendCue(std::int32_t n);
+    void SendSeqOn(std::int32_t n);
+    void SendSeqOff(std::int32_t n);  // LJ receives -1, -1; n only in the status text
+    void SendBGCue(std::int32_t n);
+    void SendHotkeyDown(std::int32_t n);
+    void SendHotkeyUp(std::int32_t n);
+
+    // Rebuilds the record from dmx_levels and hands it to LJ.
+    void SendDmxFrame();
+    void RequestCommandLists();  // "Update"
+    void ReleaseCommandLists();  // the command list window goes away
+
+    const DmxInFrame& frame() const { return frame_; }
+
+private:
+    void Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam, std::string text);
+
+    Core& core_;
+    platform::WindowMessages& windows_;
+    WindowHandle main_window_ = 0;
+    WindowHandle command_list_window_ = 0;
+    DmxInFrame frame_{};
+};
+
+}  // namespace tessaro

@@ -1,0 +1,28 @@
+#pragma once
+// The MIDI input and output history lists: append, then drop the oldest entry once the
+// list reaches 30, so at most 29 remain.
+
+#include <deque>
+#include <string>
+
+namespace tessaro {
+
+class History {
+public:
+    static constexpr std::size_t kDropAt = 30;
+
+    void append(std::string line) {
+        lines_.push_back(std::move(line));
+        if (lines_.size() >= kDropAt) lines_.pop_front();
+    }
+    const std::deque<std::string>& lines() const { return lines_; }
+    std::size_t size() const { return lines_.size(); }
+
+private:
+    std::deque<std::string> lines_;
+};
+
+// status, data 1 and data 2 in decimal joined by " - ".
+std::string MidiText(int status, int data1, int data2);
+
+}  // namespace tessaro

@@ -1,0 +1,20 @@
+#pragma once
+// The device editor's "Add" fields and their "Auto learn" boxes. Every received MIDI
+// message fills them while their box is ticked, whether the editor is showing or not.
+
+#include <string>
+
+namespace tessaro {
+
+struct LearnFields {
+    bool checkbox_button_learn = true;
+    bool checkbox_fader_learn = true;
+    bool checkbox_button_auto = true;
+    bool checkbox_fader_auto = true;
+    std::string txt_add_btn_byte1 = "176";
+    std::string txt_add_btn_byte2 = "73";
+    std::string txt_add_fader_byte1 = "176";
+    std::string txt_add_fader_byte2 = "81";
+};
+
+}  // namespace tessaro
