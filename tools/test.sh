@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds and runs every test. Installs what it needs first.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh"
+cd "$root"
+export QT_QPA_PLATFORM=offscreen
+
+echo "== build and test =="
+tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build --output-on-failure --timeout 300 -j2
