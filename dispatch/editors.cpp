@@ -60,8 +60,9 @@ void ShowFaderDetails(Core& core) {
 // --- button editor -------------------------------------------------------------------
 
 void ButtonCaptionChanged(Core& core, std::string_view text) {
-    core.button_editor.txt_btn_caption = std::string(text);
+    // `text` may be the editor's own field: store into the record before replacing it.
     core.buttonRecord(core.state.selected_button).caption.assign(text, kEditorTextLimit);
+    core.button_editor.txt_btn_caption = std::string(text);
 }
 
 void ButtonIgnorePageClicked(Core& core, bool checked) {
@@ -85,14 +86,18 @@ void ButtonIdDown(Core& core) {
     ShowButtonDetails(core);
 }
 
-void ButtonJumpPressed(Core& core) { core.state.button_jump = true; }
-void ButtonJumpReleased(Core& core) { core.state.button_jump = false; }
+void ButtonJumpPressed(Core& core) {
+    core.state.button_jump = true;
+}
+void ButtonJumpReleased(Core& core) {
+    core.state.button_jump = false;
+}
 
 // --- fader editor --------------------------------------------------------------------
 
 void FaderCaptionChanged(Core& core, std::string_view text) {
-    core.fader_editor.txt_fader_caption = std::string(text);
     core.faderRecord(core.state.selected_fader).caption.assign(text, kEditorTextLimit);
+    core.fader_editor.txt_fader_caption = std::string(text);
 }
 
 void FaderSliderChanged(Core& core, int slider_value) {
@@ -123,7 +128,9 @@ void StepThreshold(Core& core, std::int32_t TFaderRec::*field, int delta) {
 }
 }  // namespace
 
-void FaderThresholdUpStep(Core& core, int delta) { StepThreshold(core, &TFaderRec::threshold_up, delta); }
+void FaderThresholdUpStep(Core& core, int delta) {
+    StepThreshold(core, &TFaderRec::threshold_up, delta);
+}
 void FaderThresholdDownStep(Core& core, int delta) {
     StepThreshold(core, &TFaderRec::threshold_down, delta);
 }
@@ -138,7 +145,9 @@ void FaderIdDown(Core& core) {
     ShowFaderDetails(core);
 }
 
-void FaderJumpPressed(Core& core) { core.state.fader_jump = true; }
+void FaderJumpPressed(Core& core) {
+    core.state.fader_jump = true;
+}
 
 void FaderJumpReleased(Core& core) {
     core.state.fader_jump = false;

@@ -18,13 +18,15 @@ void SendMidi(Core& core, std::uint8_t status, std::uint8_t data1, std::uint8_t 
 void SendButtonLed(Core& core, int button) {
     const std::uint8_t value = core.buttonRecord(button).glow ? 127 : 0;
     const TControlDef& slot = core.device.button(button);
-    SendMidi(core, static_cast<std::uint8_t>(slot.status), static_cast<std::uint8_t>(slot.data1), value);
+    SendMidi(core, static_cast<std::uint8_t>(slot.status), static_cast<std::uint8_t>(slot.data1),
+             value);
 }
 
 void SendFaderPosition(Core& core, int fader) {
     const auto position = static_cast<std::uint8_t>(core.faderRecord(fader).position);
     const TControlDef& slot = core.device.fader(fader);
-    SendMidi(core, static_cast<std::uint8_t>(slot.status), static_cast<std::uint8_t>(slot.data1), position);
+    SendMidi(core, static_cast<std::uint8_t>(slot.status), static_cast<std::uint8_t>(slot.data1),
+             position);
 }
 
 void RefreshButtonLeds(Core& core) {

@@ -43,7 +43,8 @@ void HandleMidiEvent(Core& core, std::uint8_t status, std::uint8_t data1, std::u
 void TranslateButton(Core& core, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     for (int b = 1; b <= core.device.definedButtons(); ++b) {
         if (!Matches(core.device.button(b), status, data1)) continue;
-        core.status.lbl_midi_translation = "Button (" + std::to_string(b) + ") = " + std::to_string(data2);
+        core.status.lbl_midi_translation =
+            "Button (" + std::to_string(b) + ") = " + std::to_string(data2);
         core.notices.notify(Changed::StatusTexts);
         if (core.state.button_jump) {
             core.state.selected_button = b;
@@ -61,7 +62,8 @@ void TranslateFader(Core& core, std::uint8_t status, std::uint8_t data1, std::ui
     const std::int32_t v = data2;
     for (int f = 1; f <= core.device.definedFaders(); ++f) {
         if (!Matches(core.device.fader(f), status, data1)) continue;
-        core.status.lbl_midi_translation = "Fader (" + std::to_string(f) + ") = " + std::to_string(v);
+        core.status.lbl_midi_translation =
+            "Fader (" + std::to_string(f) + ") = " + std::to_string(v);
         core.notices.notify(Changed::StatusTexts);
         if (core.state.fader_jump) {
             core.state.selected_fader = f;

@@ -14,17 +14,28 @@ void LjLink::LookUpTick() {
     SendDmxFrame();
 }
 
-void LjLink::Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam, std::string text) {
+void LjLink::Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam,
+                     std::string text) {
     windows_.SendMessage(core_.state.lj_window, msg, wParam, lParam);
     core_.status.lbl_lj_cmd = std::move(text);
     core_.notices.notify(Changed::StatusTexts);
 }
 
-void LjLink::SendCuelist(std::int32_t n) { Command(ljmsg::kCuelist, n, 1, "Cuelist : " + std::to_string(n)); }
-void LjLink::SendCue(std::int32_t n) { Command(ljmsg::kCue, n, 1, "Cue : " + std::to_string(n)); }
-void LjLink::SendSeqOn(std::int32_t n) { Command(ljmsg::kSeq, n, 1, "Seq on : " + std::to_string(n)); }
-void LjLink::SendSeqOff(std::int32_t n) { Command(ljmsg::kSeq, -1, -1, "Seq off : " + std::to_string(n)); }
-void LjLink::SendBGCue(std::int32_t n) { Command(ljmsg::kBGCue, n, 1, "BGCue : " + std::to_string(n)); }
+void LjLink::SendCuelist(std::int32_t n) {
+    Command(ljmsg::kCuelist, n, 1, "Cuelist : " + std::to_string(n));
+}
+void LjLink::SendCue(std::int32_t n) {
+    Command(ljmsg::kCue, n, 1, "Cue : " + std::to_string(n));
+}
+void LjLink::SendSeqOn(std::int32_t n) {
+    Command(ljmsg::kSeq, n, 1, "Seq on : " + std::to_string(n));
+}
+void LjLink::SendSeqOff(std::int32_t n) {
+    Command(ljmsg::kSeq, -1, -1, "Seq off : " + std::to_string(n));
+}
+void LjLink::SendBGCue(std::int32_t n) {
+    Command(ljmsg::kBGCue, n, 1, "BGCue : " + std::to_string(n));
+}
 void LjLink::SendHotkeyDown(std::int32_t n) {
     Command(ljmsg::kHotkeyDown, n, 0, "Hotkey down : " + std::to_string(n));
 }
@@ -35,7 +46,8 @@ void LjLink::SendHotkeyUp(std::int32_t n) {
 void LjLink::SendDmxFrame() {
     for (int k = 1; k <= kDmxChannels; ++k) {
         frame_[kDmxFlagsOffset + k - 1] = 1;
-        frame_[kDmxLevelsOffset + k - 1] = static_cast<std::uint8_t>(core_.state.dmxLevel(k) & 0xFF);
+        frame_[kDmxLevelsOffset + k - 1] =
+            static_cast<std::uint8_t>(core_.state.dmxLevel(k) & 0xFF);
     }
     windows_.SendCopyData(core_.state.lj_window, main_window_, {ljmsg::kDmxInDataId, frame_});
 }

@@ -32,7 +32,7 @@ inline constexpr std::size_t kDmxLevelsOffset = 576;
 using DmxInFrame = std::array<std::uint8_t, kDmxInFrameSize>;
 
 class LjLink {
-public:
+  public:
     LjLink(Core& core, platform::WindowMessages& windows);
 
     // Our own windows that LJ sees as senders: the main window (wParam of the DMX
@@ -58,7 +58,7 @@ public:
 
     const DmxInFrame& frame() const { return frame_; }
 
-private:
+  private:
     void Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam, std::string text);
 
     Core& core_;

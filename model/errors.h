@@ -8,13 +8,13 @@
 namespace tessaro {
 
 class TessaroError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A text that should hold a decimal integer does not.
 class ConversionError : public TessaroError {
-public:
+  public:
     explicit ConversionError(const std::string& text)
         : TessaroError("'" + text + "' is not a valid integer value") {}
 };

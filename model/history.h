@@ -8,7 +8,7 @@
 namespace tessaro {
 
 class History {
-public:
+  public:
     static constexpr std::size_t kDropAt = 30;
 
     void append(std::string line) {
@@ -18,7 +18,7 @@ public:
     const std::deque<std::string>& lines() const { return lines_; }
     std::size_t size() const { return lines_.size(); }
 
-private:
+  private:
     std::deque<std::string> lines_;
 };
 

@@ -75,8 +75,12 @@ struct TDeviceDef {
     int buttonCount() const { return buttons.count; }
     int faderCount() const { return faders.count; }
     // Defined controls are 1..count-1; a count of 0 or 1 defines nothing.
-    int definedButtons() const { return buttons.count > 1 ? std::min(buttons.count - 1, kControlCount) : 0; }
-    int definedFaders() const { return faders.count > 1 ? std::min(faders.count - 1, kControlCount) : 0; }
+    int definedButtons() const {
+        return buttons.count > 1 ? std::min(buttons.count - 1, kControlCount) : 0;
+    }
+    int definedFaders() const {
+        return faders.count > 1 ? std::min(faders.count - 1, kControlCount) : 0;
+    }
     const TControlDef& button(int b) const { return buttons.slots[b - 1]; }
     const TControlDef& fader(int f) const { return faders.slots[f - 1]; }
     TControlDef& button(int b) { return buttons.slots[b - 1]; }
@@ -85,11 +89,13 @@ struct TDeviceDef {
 
 // --- layout checks -------------------------------------------------------------------
 template <typename T>
-inline constexpr bool kIsFileRecord = std::is_standard_layout_v<T> && std::is_trivially_copyable_v<T>;
+inline constexpr bool kIsFileRecord =
+    std::is_standard_layout_v<T>&& std::is_trivially_copyable_v<T>;
 static_assert(kIsFileRecord<TActionRec> && kIsFileRecord<TButtonRec> && kIsFileRecord<TFaderRec> &&
               kIsFileRecord<TPageRec> && kIsFileRecord<TControlDef> && kIsFileRecord<TDeviceBlock>);
 
-static_assert(sizeof(ShortString<20>) == 21 && sizeof(ShortString<30>) == 31 && sizeof(ShortString<35>) == 36);
+static_assert(sizeof(ShortString<20>) == 21 && sizeof(ShortString<30>) == 31 &&
+              sizeof(ShortString<35>) == 36);
 
 static_assert(sizeof(TActionRec) == 136);
 static_assert(offsetof(TActionRec, kind) == 0);

@@ -12,14 +12,14 @@ namespace tessaro {
 
 // Sends one short MIDI message to the control surface; raises on a system error.
 class ShortMessageOutput {
-public:
+  public:
     virtual ~ShortMessageOutput() = default;
     virtual void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) = 0;
 };
 
 // Message boxes for the operator.
 class OperatorMessages {
-public:
+  public:
     virtual ~OperatorMessages() = default;
     // The general error report: the standard error box with the message.
     virtual void ShowError(const std::string& message) = 0;
@@ -46,14 +46,14 @@ enum class Changed {
 };
 
 class ChangeNotices {
-public:
+  public:
     using Listener = std::function<void(Changed)>;
     void subscribe(Listener listener) { listeners_.push_back(std::move(listener)); }
     void notify(Changed what) const {
         for (const auto& listener : listeners_) listener(what);
     }
 
-private:
+  private:
     std::vector<Listener> listeners_;
 };
 

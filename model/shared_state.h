@@ -30,7 +30,9 @@ struct SharedState {
     // DMX-in levels of channels 1..512 (index 0 is channel 1).
     std::array<std::int32_t, kDmxChannels> dmx_levels{};
 
-    std::uint8_t& thresholdState(int page, int fader) { return threshold_state[page - 1][fader - 1]; }
+    std::uint8_t& thresholdState(int page, int fader) {
+        return threshold_state[page - 1][fader - 1];
+    }
     std::int32_t dmxLevel(int channel) const { return dmx_levels[channel - 1]; }
 };
 

@@ -19,9 +19,7 @@ struct ShortString {
     std::uint8_t length;
     char chars[Capacity];
 
-    std::string_view view() const {
-        return {chars, std::min<std::size_t>(length, Capacity)};
-    }
+    std::string_view view() const { return {chars, std::min<std::size_t>(length, Capacity)}; }
     std::string str() const { return std::string(view()); }
     bool empty() const { return view().empty(); }
     bool operator==(std::string_view other) const { return view() == other; }

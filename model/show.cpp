@@ -4,7 +4,9 @@
 
 namespace tessaro {
 
-Show::Show() : pages_(std::make_unique<TPageRec[]>(kPageCount)) { reset(); }
+Show::Show() : pages_(std::make_unique<TPageRec[]>(kPageCount)) {
+    reset();
+}
 
 void Show::reset() {
     std::memset(pages_.get(), 0, kShowImageSize);

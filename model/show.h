@@ -16,7 +16,7 @@ inline constexpr std::size_t kShowImageSize = kPageCount * kPageImageSize;  // 1
 static_assert(kShowImageSize == 1466944);
 
 class Show {
-public:
+  public:
     Show();
     Show(const Show&) = delete;
     Show& operator=(const Show&) = delete;
@@ -36,7 +36,7 @@ public:
     std::span<std::uint8_t, kShowImageSize> bytes();
     std::span<const std::uint8_t, kShowImageSize> bytes() const;
 
-private:
+  private:
     std::unique_ptr<TPageRec[]> pages_;
 };
 

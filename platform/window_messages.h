@@ -24,7 +24,7 @@ struct CopyData {
 
 // A local window's handlers; all run on the user-interface thread.
 class WindowReceiver {
-public:
+  public:
     virtual ~WindowReceiver() = default;
     // A copy-data message sent to this window; the answer goes back to the sender.
     virtual std::int32_t OnCopyData(WindowHandle sender, const CopyData& data) = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class WindowMessages {
-public:
+  public:
     virtual ~WindowMessages() = default;
 
     // The first top-level window of that class, or 0.
@@ -53,7 +53,8 @@ public:
     virtual std::int32_t SendCopyData(WindowHandle to, WindowHandle from, const CopyData& data) = 0;
 
     // Own windows. The receiver must outlive the window.
-    virtual WindowHandle CreateLocalWindow(std::string_view class_name, WindowReceiver* receiver) = 0;
+    virtual WindowHandle CreateLocalWindow(std::string_view class_name,
+                                           WindowReceiver* receiver) = 0;
     virtual void DestroyLocalWindow(WindowHandle window) = 0;
     // Queues a message to one of our own windows; safe from any thread.
     virtual void PostMessage(WindowHandle own_window, std::uint32_t msg, std::int32_t wParam,

@@ -69,9 +69,11 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
         Fail("Cannot write file", path, written ? errno : write_error);
     }
 #ifdef _WIN32
-    if (!MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!MoveFileExA(temporary.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         std::remove(temporary.c_str());
-        throw TessaroError("Cannot write file \"" + path + "\". Error " + std::to_string(GetLastError()));
+        throw TessaroError("Cannot write file \"" + path + "\". Error " +
+                           std::to_string(GetLastError()));
     }
 #else
     if (std::rename(temporary.c_str(), path.c_str()) != 0) {

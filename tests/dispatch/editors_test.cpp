@@ -1,7 +1,8 @@
+#include "dispatch/editors.h"
+
 #include <gtest/gtest.h>
 
 #include "dispatch/commands.h"
-#include "dispatch/editors.h"
 #include "tests/support/core_fixture.h"
 
 namespace tessaro {

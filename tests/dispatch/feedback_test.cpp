@@ -1,6 +1,7 @@
+#include "dispatch/feedback.h"
+
 #include <gtest/gtest.h>
 
-#include "dispatch/feedback.h"
 #include "tests/support/core_fixture.h"
 
 namespace tessaro {

@@ -45,7 +45,9 @@ TEST_P(InterpreterTest, ActionGivesExactlyItsEffect) {
     EXPECT_EQ(fx.core->state.current_page, c.page_after);
 }
 
-const SentMessage Lj(std::uint32_t msg, std::int32_t w, std::int32_t l) { return {7, msg, w, l}; }
+const SentMessage Lj(std::uint32_t msg, std::int32_t w, std::int32_t l) {
+    return {7, msg, w, l};
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Vocabulary, InterpreterTest,
@@ -53,32 +55,62 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"EmptyKind", Action("", "execcmd", "cue", "", "5"), {}, "", 2, nullptr},
         ActionCase{"UpperCaseKind", Action("LJ", "execcmd", "cue", "", "5"), {}, "", 2, nullptr},
         ActionCase{"UnknownCommand", Action("lj", "exec", "cue", "", "5"), {}, "", 2, nullptr},
-        ActionCase{"SeqOn", Action("lj", "execcmd", "seq", "on", "5"), Lj(2028, 5, 1), "Seq on : 5", 2, nullptr},
-        ActionCase{"SeqOffCarriesMinusOne", Action("lj", "execcmd", "seq", "off", "0012"), Lj(2028, -1, -1),
-                   "Seq off : 12", 2, nullptr},
-        ActionCase{"SeqOtherState", Action("lj", "execcmd", "seq", "toggle", "5"), {}, "", 2, nullptr},
+        ActionCase{"SeqOn", Action("lj", "execcmd", "seq", "on", "5"), Lj(2028, 5, 1), "Seq on : 5",
+                   2, nullptr},
+        ActionCase{"SeqOffCarriesMinusOne", Action("lj", "execcmd", "seq", "off", "0012"),
+                   Lj(2028, -1, -1), "Seq off : 12", 2, nullptr},
+        ActionCase{
+            "SeqOtherState", Action("lj", "execcmd", "seq", "toggle", "5"), {}, "", 2, nullptr},
         ActionCase{"CapitalSeq", Action("lj", "execcmd", "Seq", "on", "5"), {}, "", 2, nullptr},
-        ActionCase{"CueIgnoresState", Action("lj", "execcmd", "cue", "off", "0007"), Lj(2026, 7, 1), "Cue : 7", 2,
-                   nullptr},
-        ActionCase{"Cuelist", Action("lj", "execcmd", "cuelist", "", "3"), Lj(2025, 3, 1), "Cuelist : 3", 2,
-                   nullptr},
-        ActionCase{"BGCue", Action("lj", "execcmd", "bgcue", "", "-3"), Lj(2029, -3, 1), "BGCue : -3", 2,
-                   nullptr},
+        ActionCase{"CueIgnoresState", Action("lj", "execcmd", "cue", "off", "0007"), Lj(2026, 7, 1),
+                   "Cue : 7", 2, nullptr},
+        ActionCase{"Cuelist", Action("lj", "execcmd", "cuelist", "", "3"), Lj(2025, 3, 1),
+                   "Cuelist : 3", 2, nullptr},
+        ActionCase{"BGCue", Action("lj", "execcmd", "bgcue", "", "-3"), Lj(2029, -3, 1),
+                   "BGCue : -3", 2, nullptr},
         ActionCase{"HotkeyPress", Action("lj", "execcmd", "hotkey", "press", "65"), Lj(2030, 65, 0),
                    "Hotkey down : 65", 2, nullptr},
-        ActionCase{"HotkeyRelease", Action("lj", "execcmd", "hotkey", "release", "65"), Lj(2031, 65, 0),
-                   "Hotkey up : 65", 2, nullptr},
-        ActionCase{"HotkeyOnDoesNothing", Action("lj", "execcmd", "hotkey", "on", "65"), {}, "", 2, nullptr},
-        ActionCase{"EmptyNumber", Action("lj", "execcmd", "cue", "", ""), {}, "", 2,
+        ActionCase{"HotkeyRelease", Action("lj", "execcmd", "hotkey", "release", "65"),
+                   Lj(2031, 65, 0), "Hotkey up : 65", 2, nullptr},
+        ActionCase{"HotkeyOnDoesNothing",
+                   Action("lj", "execcmd", "hotkey", "on", "65"),
+                   {},
+                   "",
+                   2,
+                   nullptr},
+        ActionCase{"EmptyNumber",
+                   Action("lj", "execcmd", "cue", "", ""),
+                   {},
+                   "",
+                   2,
                    "'' is not a valid integer value"},
-        ActionCase{"LetterInNumber", Action("lj", "execcmd", "seq", "on", "1a"), {}, "", 2,
+        ActionCase{"LetterInNumber",
+                   Action("lj", "execcmd", "seq", "on", "1a"),
+                   {},
+                   "",
+                   2,
                    "'1a' is not a valid integer value"},
-        ActionCase{"PageChangeReadsObject", Action("intcmd", "pagechange", "3", "", "7"), {}, "", 3, nullptr},
+        ActionCase{"PageChangeReadsObject",
+                   Action("intcmd", "pagechange", "3", "", "7"),
+                   {},
+                   "",
+                   3,
+                   nullptr},
         ActionCase{"PageUp", Action("intcmd", "page+"), {}, "", 3, nullptr},
         ActionCase{"PageDown", Action("intcmd", "page-"), {}, "", 1, nullptr},
-        ActionCase{"PageOutsideRangeSelectsNothing", Action("intcmd", "pagechange", "17"), {}, "", 2, nullptr},
-        ActionCase{"PageZeroSelectsNothing", Action("intcmd", "pagechange", "0"), {}, "", 2, nullptr},
-        ActionCase{"PageNotANumber", Action("intcmd", "pagechange", "x"), {}, "", 2,
+        ActionCase{"PageOutsideRangeSelectsNothing",
+                   Action("intcmd", "pagechange", "17"),
+                   {},
+                   "",
+                   2,
+                   nullptr},
+        ActionCase{
+            "PageZeroSelectsNothing", Action("intcmd", "pagechange", "0"), {}, "", 2, nullptr},
+        ActionCase{"PageNotANumber",
+                   Action("intcmd", "pagechange", "x"),
+                   {},
+                   "",
+                   2,
                    "'x' is not a valid integer value"},
         ActionCase{"UnknownIntcmd", Action("intcmd", "pagejump", "3"), {}, "", 2, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -108,7 +140,8 @@ TEST(Pages, SetPageWritesThePageTextAndRefreshesFadersThenButtons) {
     EXPECT_EQ(fx.core->status.Label13, "P 12 - Finale");
     EXPECT_EQ(fx.core->status.lbl_currentpage, "P 12 - Finale");
     using testing::ShortMessage;
-    const std::vector<ShortMessage> expected{{176, 81, 0}, {176, 82, 99}, {144, 10, 0}, {144, 11, 0}, {144, 12, 127}};
+    const std::vector<ShortMessage> expected{
+        {176, 81, 0}, {176, 82, 99}, {144, 10, 0}, {144, 11, 0}, {144, 12, 127}};
     EXPECT_EQ(fx.midi.sent, expected);
     EXPECT_FALSE(fx.core->button_editor.ignorepage_enabled);
     EXPECT_FALSE(fx.core->fader_editor.ignorepage_enabled);

@@ -19,7 +19,7 @@ using testing::ShortMessage;
 
 // Records which fader actions fired as "U" and "D" through LJ cue numbers 1 and 2.
 class FaderFixture : public CoreFixture {
-public:
+  public:
     FaderFixture() {
         DefineFaders(1, 176, 81);
         TFaderRec& rec = core->show.fader(1, 1);
@@ -303,9 +303,9 @@ TEST(Translation, AnErrorEndsTheEventWhereItArose) {
     fx.core->show.button(1, 2).press_action = Action("lj", "execcmd", "cue", "", "5");
     fx.core->learn.txt_add_btn_byte1 = "old";
     EXPECT_THROW(fx.Move(127), ConversionError);
-    EXPECT_TRUE(fx.ljMessages().empty());                   // button 2 never reached
-    EXPECT_EQ(fx.core->show.fader(1, 1).position, 0);       // fader pass never ran
-    EXPECT_EQ(fx.core->learn.txt_add_btn_byte1, "old");     // no learning
+    EXPECT_TRUE(fx.ljMessages().empty());                            // button 2 never reached
+    EXPECT_EQ(fx.core->show.fader(1, 1).position, 0);                // fader pass never ran
+    EXPECT_EQ(fx.core->learn.txt_add_btn_byte1, "old");              // no learning
     EXPECT_EQ(fx.core->status.lbl_midi_received, "176 - 81 - 127");  // monitor stays
 }
 

@@ -84,13 +84,15 @@ TEST_P(ParseIntTest, ReadsSignedDecimal) {
     EXPECT_EQ(ParseInt(GetParam().text), GetParam().value) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ParseIntTest,
-    ::testing::Values(IntCase{"0012", 12}, IntCase{"-3", -3}, IntCase{"+7", 7}, IntCase{"2147483647", 2147483647},
-                      IntCase{"-2147483648", INT32_MIN}, IntCase{"2147483648", std::nullopt},
-                      IntCase{"99999999999999999999", std::nullopt}, IntCase{"", std::nullopt},
-                      IntCase{"-", std::nullopt}, IntCase{"1a", std::nullopt}, IntCase{" 1", std::nullopt},
-                      IntCase{"$10", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Cases, ParseIntTest,
+                         ::testing::Values(IntCase{"0012", 12}, IntCase{"-3", -3}, IntCase{"+7", 7},
+                                           IntCase{"2147483647", 2147483647},
+                                           IntCase{"-2147483648", INT32_MIN},
+                                           IntCase{"2147483648", std::nullopt},
+                                           IntCase{"99999999999999999999", std::nullopt},
+                                           IntCase{"", std::nullopt}, IntCase{"-", std::nullopt},
+                                           IntCase{"1a", std::nullopt}, IntCase{" 1", std::nullopt},
+                                           IntCase{"$10", std::nullopt}));
 
 TEST(StrToInt, FailsWithTheOperatorMessage) {
     try {

@@ -1,3 +1,5 @@
+#include "platform/files/safe_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,7 +8,6 @@
 #include <fstream>
 
 #include "model/errors.h"
-#include "platform/files/safe_file.h"
 
 namespace tessaro::platform {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class SafeFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() / ("tessaro-safe-file-" + std::to_string(::getpid()));
         fs::create_directories(dir_);

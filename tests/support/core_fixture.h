@@ -41,6 +41,7 @@ struct CoreFixture {
 
 // Fills an action record from its six texts.
 TActionRec Action(std::string_view kind, std::string_view command, std::string_view object = "",
-                  std::string_view state = "", std::string_view number = "", std::string_view caption = "");
+                  std::string_view state = "", std::string_view number = "",
+                  std::string_view caption = "");
 
 }  // namespace tessaro::testing

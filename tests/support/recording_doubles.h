@@ -18,7 +18,7 @@ struct ShortMessage {
 };
 
 class RecordingMidiOut : public ShortMessageOutput {
-public:
+  public:
     void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
         if (!fail_with.empty()) throw std::runtime_error(fail_with);
         sent.push_back({status, data1, data2});
@@ -28,7 +28,7 @@ public:
 };
 
 class RecordingMessages : public OperatorMessages {
-public:
+  public:
     void ShowError(const std::string& message) override { errors.push_back(message); }
     void ShowErrorBox(const std::string& text, const std::string& caption) override {
         boxes.push_back(caption + ": " + text);
@@ -51,7 +51,7 @@ struct SentCopyData {
 };
 
 class RecordingWindowMessages : public platform::WindowMessages {
-public:
+  public:
     WindowHandle FindWindow(std::string_view class_name) override {
         return class_name == "TLJMainForm" ? lj_window : 0;
     }
@@ -60,7 +60,8 @@ public:
         messages.push_back({to, msg, wParam, lParam});
         return 0;
     }
-    std::int32_t SendCopyData(WindowHandle to, WindowHandle from, const platform::CopyData& data) override {
+    std::int32_t SendCopyData(WindowHandle to, WindowHandle from,
+                              const platform::CopyData& data) override {
         copies.push_back({to, from, data.dwData, {data.bytes.begin(), data.bytes.end()}});
         return 0;
     }
@@ -69,7 +70,8 @@ public:
         return static_cast<WindowHandle>(100 + receivers.size());
     }
     void DestroyLocalWindow(WindowHandle) override {}
-    void PostMessage(WindowHandle window, std::uint32_t msg, std::int32_t wParam, std::int32_t lParam) override {
+    void PostMessage(WindowHandle window, std::uint32_t msg, std::int32_t wParam,
+                     std::int32_t lParam) override {
         posted.push_back({window, msg, wParam, lParam});
     }
 
