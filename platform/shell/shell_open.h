@@ -8,14 +8,14 @@
 namespace tessaro::platform {
 
 class ShellOpen {
-public:
+  public:
     virtual ~ShellOpen() = default;
     virtual void Open(const std::string& target) = 0;
 };
 
 // Records what would have been opened.
 class RecordingShellOpen : public ShellOpen {
-public:
+  public:
     void Open(const std::string& target) override { opened.push_back(target); }
     std::vector<std::string> opened;
 };

@@ -1,0 +1,20 @@
+#pragma once
+// A label shown as a link (blue, underlined, hand cursor) that reports a click.
+
+#include <QLabel>
+
+namespace tessaro {
+
+class LinkLabel : public QLabel {
+    Q_OBJECT
+  public:
+    explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
+
+  signals:
+    void clicked();
+
+  protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+}  // namespace tessaro
