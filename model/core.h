@@ -15,6 +15,7 @@
 #include "model/shared_state.h"
 #include "model/show.h"
 #include "model/status_texts.h"
+#include "model/text_grid.h"
 
 namespace tessaro {
 
@@ -30,6 +31,9 @@ struct Core {
     ButtonEditorView button_editor;
     FaderEditorView fader_editor;
     std::array<std::string, kPageCount> page_label_fields;  // txt_page_label_01..16
+    // The "Fader Patch" tab's grid: one column per page, one row per defined fader. It has
+    // 17 columns and 10 rows, without headers, until a show load sets it up.
+    TextGrid patch_grid{kPageCount + 1, 10};
 
     // Services, set up by the program (or by a test) before any event is handled.
     ShortMessageOutput* midi_out = nullptr;  // MidiOutput1

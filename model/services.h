@@ -41,6 +41,7 @@ enum class Changed {
     DmxLevels,
     PatchGrid,
     DeviceDefinition,
+    DeviceEditor,
     CommandLists,
     Settings,
 };

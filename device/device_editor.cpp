@@ -1,0 +1,215 @@
+#include "device/device_editor.h"
+
+#include "device/device_file.h"
+#include "model/errors.h"
+#include "model/int_text.h"
+#include "platform/files/safe_file.h"
+
+namespace tessaro {
+
+// One half of the editor: its grid, next ID and label, its "Add" fields and its block of
+// the live definition.
+struct DeviceEditor::Half {
+    TextGrid& grid;
+    int& next_id;
+    std::string& label;
+    std::string& byte1;
+    std::string& byte2;
+    bool auto_increase;
+    TDeviceBlock& block;
+    const char* plural;
+};
+
+namespace {
+
+void ResetGrid(TextGrid& grid) {
+    grid.setRowCount(2);
+    grid.setCell(0, 0, "ID");
+    grid.setCell(1, 0, "Byte 1");
+    grid.setCell(2, 0, "Byte 2");
+    grid.clearRow(1);
+}
+
+}  // namespace
+
+DeviceEditor::DeviceEditor(Core& core) : core_(core) {
+    ResetGrid(StringGrid1);
+    ResetGrid(StringGrid2);
+}
+
+DeviceEditor::Half DeviceEditor::half(DeviceGrid which) {
+    LearnFields& learn = core_.learn;
+    if (which == DeviceGrid::Buttons) {
+        return {StringGrid1,
+                next_button_id,
+                lbl_add_button_id,
+                learn.txt_add_btn_byte1,
+                learn.txt_add_btn_byte2,
+                learn.checkbox_button_auto,
+                core_.device.buttons,
+                "buttons"};
+    }
+    return {StringGrid2,
+            next_fader_id,
+            lbl_add_fader_id,
+            learn.txt_add_fader_byte1,
+            learn.txt_add_fader_byte2,
+            learn.checkbox_fader_auto,
+            core_.device.faders,
+            "faders"};
+}
+
+void DeviceEditor::AddEntry(DeviceGrid which) {
+    Half h = half(which);
+    // The table has 128 slots; a count never passes 129.
+    if (h.next_id > kControlCount) {
+        core_.messages->ShowInfo("The list is full: at most " + std::to_string(kControlCount) +
+                                 " " + h.plural + " can be defined.");
+        return;
+    }
+    const int row = h.next_id;
+    h.grid.setRowCount(row + 1);
+    h.grid.setCell(0, row, std::to_string(row));
+    h.grid.setCell(1, row, h.byte1);
+    h.grid.setCell(2, row, h.byte2);
+    ++h.next_id;
+    h.label = std::to_string(h.next_id);
+    core_.notices.notify(Changed::DeviceEditor);
+    if (h.auto_increase) {
+        // The entry stays added even when the field does not hold a number.
+        const auto value = ParseInt(h.byte2);
+        if (!value) {
+            core_.messages->ShowError(ConversionError(h.byte2).what());
+            return;
+        }
+        h.byte2 = std::to_string(static_cast<std::int64_t>(*value) + 1);
+        core_.notices.notify(Changed::LearnFields);
+    }
+}
+
+void DeviceEditor::ClearList(DeviceGrid which) {
+    Half h = half(which);
+    ResetGrid(h.grid);
+    h.next_id = 1;
+    h.label = "1";
+    core_.notices.notify(Changed::DeviceEditor);
+}
+
+void DeviceEditor::Button1Click() {
+    AddEntry(DeviceGrid::Buttons);
+}
+void DeviceEditor::Button2Click() {
+    ClearList(DeviceGrid::Buttons);
+}
+void DeviceEditor::Button3Click() {
+    AddEntry(DeviceGrid::Faders);
+}
+void DeviceEditor::Button4Click() {
+    ClearList(DeviceGrid::Faders);
+}
+
+void DeviceEditor::ApplyDeviceEdits() {
+    struct NotifyOnExit {
+        Core& core;
+        ~NotifyOnExit() { core.notices.notify(Changed::DeviceDefinition); }
+    } notify{core_};
+    for (DeviceGrid which : {DeviceGrid::Buttons, DeviceGrid::Faders}) {
+        Half h = half(which);
+        h.block.count = h.next_id;
+        for (int r = 1; r <= h.next_id - 1; ++r) {
+            TControlDef& slot = h.block.slots[r - 1];
+            slot.status = StrToInt(h.grid.cell(1, r));
+            slot.data1 = StrToInt(h.grid.cell(2, r));
+            slot.reserved[0] = 0;  // the length byte of the unused text field
+        }
+    }
+}
+
+bool DeviceEditor::LoadDeviceFile(const std::string& path) {
+    if (!platform::FileExists(path)) {
+        core_.messages->ShowErrorBox("Could not find Device Filename", "Device Error");
+        return false;
+    }
+    const std::vector<std::uint8_t> bytes = platform::ReadFilePrefix(path, kDeviceFileSize);
+    const TDeviceDef loaded =
+        ParseDeviceImage(std::span<const std::uint8_t, kDeviceFileSize>(bytes), path);
+    core_.device = loaded;
+
+    for (DeviceGrid which : {DeviceGrid::Buttons, DeviceGrid::Faders}) {
+        Half h = half(which);
+        ResetGrid(h.grid);
+        const int count = h.block.count;
+        if (count > 0) {
+            h.next_id = count;
+            h.grid.setRowCount(count);
+            for (int r = 1; r <= count - 1; ++r) {
+                const TControlDef& slot = h.block.slots[r - 1];
+                h.grid.setCell(0, r, std::to_string(r));
+                h.grid.setCell(1, r, std::to_string(slot.status));
+                h.grid.setCell(2, r, std::to_string(slot.data1));
+            }
+        } else {
+            // No entries: the next one is 1, whatever the grid held before.
+            h.next_id = 1;
+        }
+        h.label = std::to_string(h.next_id);
+    }
+    core_.notices.notify(Changed::DeviceDefinition);
+    core_.notices.notify(Changed::DeviceEditor);
+    return true;
+}
+
+void DeviceEditor::SaveDeviceFile(const std::string& path) const {
+    tessaro::SaveDeviceFile(core_.device, path);
+}
+
+bool DeviceEditor::BitBtn1Click() {
+    try {
+        ApplyDeviceEdits();
+        return true;
+    } catch (const TessaroError& e) {
+        core_.messages->ShowError(e.what());
+        return false;
+    }
+}
+
+void DeviceEditor::BitBtn3Click(const std::string& path) {
+    try {
+        LoadDeviceFile(path);
+    } catch (const TessaroError& e) {
+        core_.messages->ShowError(e.what());
+        return;
+    }
+    Remember(path);
+}
+
+void DeviceEditor::BitBtn4Click(const std::string& path) {
+    try {
+        ApplyDeviceEdits();
+        SaveDeviceFile(path);
+    } catch (const TessaroError& e) {
+        core_.messages->ShowError(e.what());
+        return;
+    }
+    Remember(path);
+}
+
+void DeviceEditor::Remember(const std::string& path) {
+    core_.settings.last_device = path.substr(0, kSettingsPathLimit);
+    core_.notices.notify(Changed::Settings);
+    if (save_settings) save_settings();
+}
+
+void DeviceEditor::EditCell(DeviceGrid which, int col, int row, std::string text) {
+    if (col < 1 || row < 1) return;
+    grid(which).setCell(col, row, std::move(text));
+    core_.notices.notify(Changed::DeviceEditor);
+}
+
+void DeviceEditor::MoveRow(DeviceGrid which, int from, int to) {
+    if (from < 1 || to < 1) return;
+    grid(which).moveRow(from, to);
+    core_.notices.notify(Changed::DeviceEditor);
+}
+
+}  // namespace tessaro
