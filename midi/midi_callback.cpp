@@ -1,0 +1,33 @@
+#include "midi/midi_callback.h"
+
+namespace tessaro {
+
+using platform::MidiNotice;
+
+void MidiHandler(void* instance, MidiNotice notice, std::uintptr_t param1,
+                 std::uintptr_t param2) noexcept {
+    auto* info = static_cast<TCallbackInfo*>(instance);
+    if (info == nullptr) return;
+    if (notice == MidiNotice::LongDone) {
+        if (info->window != nullptr) info->window->Post(kMsgMidiOutput, param1);
+        return;
+    }
+    const bool is_short = notice == MidiNotice::Data;
+    if (!is_short && notice != MidiNotice::LongData && notice != MidiNotice::LongError) return;
+    // Active sensing and timing clock would flood the queue and mean nothing here.
+    if (param1 == 254 || param1 == 248) return;
+    if (is_short && info->sysex_only.load(std::memory_order_relaxed)) return;
+    if (info->ring == nullptr || info->window == nullptr) return;
+
+    TRingItem item;
+    item.timestamp = static_cast<std::uint32_t>(param2);
+    if (is_short) {
+        item.message = static_cast<std::uint32_t>(param1);
+    } else {
+        item.header = reinterpret_cast<platform::SysexBuffer*>(param1);
+    }
+    const bool queued = info->ring->Put(item);
+    info->window->Post(queued ? kMsgMidiInput : kMsgMidiOverflow);
+}
+
+}  // namespace tessaro

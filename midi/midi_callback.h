@@ -1,0 +1,29 @@
+#pragma once
+// The system's MIDI callback, shared by the input and output components: the input side
+// appends each received item to the ring and posts one wake-up per item; the output side
+// posts one message per finished system-exclusive block. Runs on the system's thread.
+
+#include <atomic>
+#include <cstdint>
+
+#include "midi/event_ring.h"
+#include "platform/midi_system.h"
+#include "platform/ui_post.h"
+
+namespace tessaro {
+
+inline constexpr std::uint32_t kMsgMidiInput = 963;      // 0x3C3: an item was queued
+inline constexpr std::uint32_t kMsgMidiOverflow = 1024;  // 0x400: an item was lost
+inline constexpr std::uint32_t kMsgMidiOutput = 969;     // 0x3C9: a sysex block was sent
+
+// The callback's instance value; stays at a fixed address while a port is open.
+struct TCallbackInfo {
+    TEventRing* ring = nullptr;              // set before open, cleared after close
+    platform::PostTarget* window = nullptr;  // the component's notification target
+    std::atomic<bool> sysex_only{false};     // changed at any time by the UI thread
+};
+
+void MidiHandler(void* instance, platform::MidiNotice notice, std::uintptr_t param1,
+                 std::uintptr_t param2) noexcept;
+
+}  // namespace tessaro

@@ -1,0 +1,169 @@
+#include "midi/midi_input.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tessaro {
+
+namespace mr = platform::midi_result;
+
+TMidiInput::TMidiInput(platform::MidiSystem& system, platform::UiThread& ui) : system_(system) {
+    device_count_ = static_cast<std::uint16_t>(std::min(system_.InputCount(), 65535u));
+    SetDeviceID(0);
+    window_ = ui.CreateTarget([this](std::uint32_t msg, std::uintptr_t) { OnPosted(msg); });
+}
+
+TMidiInput::~TMidiInput() {
+    if (handle_ != 0) {
+        try {
+            Close();
+        } catch (const TessaroError&) {
+            // Destruction goes on; the port is gone with the program's session anyway.
+        }
+        if (handle_ != 0) system_.CloseInput(handle_);
+    }
+    window_.reset();
+}
+
+void TMidiInput::Check(platform::MidiResult result) {
+    error_ = result;
+    if (result != mr::kOk) throw EMidiInputError(ErrorText(result));
+}
+
+std::string TMidiInput::ErrorText(std::uint16_t code) const {
+    std::string text;
+    if (!system_.InputErrorText(code, text)) return kErrorOutOfRange;
+    return text;
+}
+
+void TMidiInput::SetDeviceID(int id) {
+    if (open_) throw EMidiInputError("Change to DeviceID while device was open");
+    if (id < 0 || static_cast<unsigned>(id) >= system_.InputCount())
+        throw EMidiInputError("Invalid device ID");
+    device_id_ = static_cast<std::uint16_t>(id);
+    std::string name;
+    Check(system_.InputName(device_id_, name));
+    product_name_ = name;
+}
+
+void TMidiInput::SetProductName(const std::string& name) {
+    if (open_) throw EMidiInputError("Change to ProductName while device was open");
+    const unsigned count = system_.InputCount();
+    for (unsigned n = 0; n < count; ++n) {
+        std::string port_name;
+        Check(system_.InputName(n, port_name));
+        if (port_name == name) {
+            SetDeviceID(static_cast<int>(n));
+            return;
+        }
+    }
+    throw EMidiInputError("MIDI Input Device " + name + " not installed ");
+}
+
+void TMidiInput::SetCapacity(std::uint16_t capacity) {
+    capacity_ = std::clamp<std::uint16_t>(capacity, 1, TEventRing::kMaxCapacity);
+}
+
+void TMidiInput::SetSysexBufferSize(std::uint16_t size) {
+    if (open_) throw EMidiInputError("Change to SysexBufferSize while device was open");
+    sysex_buffer_size_ = size;
+}
+
+void TMidiInput::SetSysexBufferCount(std::uint16_t count) {
+    if (open_) throw EMidiInputError("Change to SysexBuffercount while device was open");
+    sysex_buffer_count_ = count;
+}
+
+void TMidiInput::SetSysexOnly(bool sysex_only) {
+    sysex_only_ = sysex_only;
+    if (callback_) callback_->sysex_only.store(sysex_only, std::memory_order_relaxed);
+}
+
+void TMidiInput::Open() {
+    if (open_) return;
+    if (!ring_) ring_ = std::make_unique<TEventRing>(capacity_);
+    if (!callback_) callback_ = std::make_unique<TCallbackInfo>();
+    callback_->ring = ring_.get();
+    callback_->window = window_.get();
+    callback_->sysex_only.store(sysex_only_, std::memory_order_relaxed);
+
+    error_ = system_.OpenInput(device_id_, &MidiHandler, callback_.get(), handle_);
+    if (error_ == mr::kOk && sysex_buffer_count_ > 0 && sysex_buffer_size_ > 0) {
+        for (int i = 0; i < sysex_buffer_count_; ++i)
+            buffers_.push_back(std::make_unique<TMyMidiHdr>(sysex_buffer_size_));
+        for (auto& buffer : buffers_) {
+            error_ = system_.AddInputBuffer(handle_, buffer->header());
+            if (error_ != mr::kOk) break;
+        }
+    }
+    if (error_ != mr::kOk) {
+        if (handle_ != 0) {
+            system_.ResetInput(handle_);
+            system_.CloseInput(handle_);
+            handle_ = 0;
+        }
+        buffers_.clear();
+        ring_.reset();
+        callback_.reset();
+        return;
+    }
+    open_ = true;
+}
+
+void TMidiInput::Start() {
+    if (!open_) return;
+    Check(system_.StartInput(handle_));
+}
+
+void TMidiInput::Close() {
+    if (!open_) return;
+    open_ = false;
+    Check(system_.ResetInput(handle_));
+    // The system holds no buffer any more and its callback is done with the ring.
+    buffers_.clear();
+    const platform::MidiResult closed = system_.CloseInput(handle_);
+    if (closed == mr::kOk) handle_ = 0;
+    callback_->ring = nullptr;
+    ring_.reset();
+    Check(closed);
+}
+
+std::uint16_t TMidiInput::PendingCount() const {
+    return open_ && ring_ ? ring_->Count() : 0;
+}
+
+std::unique_ptr<TMyMidiEvent> TMidiInput::TakeEvent() {
+    TRingItem item;
+    if (!open_ || !ring_ || !ring_->Peek(item)) return nullptr;
+    auto event = std::make_unique<TMyMidiEvent>();
+    event->Timestamp = item.timestamp;
+    if (item.header == nullptr) {
+        event->Status = static_cast<std::uint8_t>(item.message & 0xFF);
+        event->Data1 = static_cast<std::uint8_t>((item.message >> 8) & 0xFF);
+        event->Data2 = static_cast<std::uint8_t>((item.message >> 16) & 0xFF);
+    } else {
+        platform::SysexBuffer* header = item.header;
+        event->Status = 240;
+        const std::uint32_t length = std::min(header->recorded, header->size);
+        event->SysexLength = static_cast<std::uint16_t>(length);
+        if (length > 0) event->SysexData.assign(header->data, header->data + length);
+        header->recorded = 0;
+        // Taken off the ring before the buffer goes back, so that a failure to lend it
+        // again does not hand out the same event twice.
+        ring_->Remove();
+        Check(system_.AddInputBuffer(handle_, header));
+        return event;
+    }
+    ring_->Remove();
+    return event;
+}
+
+void TMidiInput::OnPosted(std::uint32_t msg) {
+    if (msg == kMsgMidiInput) {
+        if (OnMidiInput && open_ && PendingCount() > 0) OnMidiInput();
+    } else if (msg == kMsgMidiOverflow) {
+        if (OnOverflow && open_) OnOverflow();
+    }
+}
+
+}  // namespace tessaro

@@ -1,0 +1,282 @@
+#include "midi/midi_input.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/midi/midi_test_ports.h"
+
+namespace tessaro {
+namespace {
+
+using platform::MidiNotice;
+using testing::Pack;
+using testing::VirtualPorts;
+
+// An open, started input on port 0 ("Surface A").
+struct InputFixture : VirtualPorts {
+    InputFixture() {
+        input.Open();
+        input.Start();
+    }
+    // Delivers from the port's thread while the user-interface thread is busy elsewhere.
+    void Deliver(const std::vector<std::uint32_t>& messages) {
+        for (std::uint32_t m : messages) system.Send(0, m);
+        system.Flush(0);
+    }
+    std::vector<std::uint32_t> TakeAll() {
+        std::vector<std::uint32_t> taken;
+        while (auto e = input.TakeEvent()) taken.push_back(Pack(e->Status, e->Data1, e->Data2));
+        return taken;
+    }
+    TMidiInput input{system, ui};
+};
+
+TEST(MidiInput, WithoutAnyInputPortConstructionFails) {
+    platform::VirtualMidiSystem empty;
+    platform::TestUiThread ui;
+    try {
+        TMidiInput input(empty, ui);
+        FAIL() << "constructed";
+    } catch (const EMidiInputError& e) {
+        EXPECT_STREQ(e.what(), "Invalid device ID");
+    }
+}
+
+TEST(MidiInput, StartsOnPortZeroAndSelectsByNameOrNumber) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    EXPECT_EQ(input.DeviceCount(), 2);
+    EXPECT_EQ(input.DeviceID(), 0);
+    EXPECT_EQ(input.ProductName(), "Surface A");
+    EXPECT_EQ(input.Capacity(), 1024);
+    EXPECT_EQ(input.SysexBufferSize(), 4096);
+    EXPECT_EQ(input.SysexBufferCount(), 16);
+    EXPECT_FALSE(input.SysexOnly());
+    input.SetProductName("Surface B");
+    EXPECT_EQ(input.DeviceID(), 1);
+    input.SetDeviceID(0);
+    EXPECT_EQ(input.ProductName(), "Surface A");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(TMidiInput&)> write;
+    const char* message;
+};
+
+TEST(MidiInput, InvalidSelectionsRaiseTheirTexts) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    const std::vector<RefusalCase> cases = {
+        {"unknown name", [](TMidiInput& i) { i.SetProductName("surface a"); },
+         "MIDI Input Device surface a not installed "},
+        {"number too high", [](TMidiInput& i) { i.SetDeviceID(2); }, "Invalid device ID"},
+        {"negative number", [](TMidiInput& i) { i.SetDeviceID(-1); }, "Invalid device ID"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.write(input);
+            ADD_FAILURE() << "no error";
+        } catch (const EMidiInputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(input.ProductName(), "Surface A");
+    }
+}
+
+TEST(MidiInput, PortWritesWhileOpenAreRefusedAndLeaveThePortOpen) {
+    InputFixture fx;
+    ASSERT_TRUE(fx.input.IsOpen());
+    const std::vector<RefusalCase> cases = {
+        {"DeviceID", [](TMidiInput& i) { i.SetDeviceID(1); },
+         "Change to DeviceID while device was open"},
+        {"ProductName", [](TMidiInput& i) { i.SetProductName("Surface B"); },
+         "Change to ProductName while device was open"},
+        {"SysexBufferSize", [](TMidiInput& i) { i.SetSysexBufferSize(10); },
+         "Change to SysexBufferSize while device was open"},
+        {"SysexBufferCount", [](TMidiInput& i) { i.SetSysexBufferCount(2); },
+         "Change to SysexBuffercount while device was open"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.write(fx.input);
+            ADD_FAILURE() << "no error";
+        } catch (const EMidiInputError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+    EXPECT_TRUE(fx.input.IsOpen());
+    EXPECT_EQ(fx.input.DeviceID(), 0);
+    EXPECT_EQ(fx.input.SysexBufferSize(), 4096);
+    EXPECT_EQ(fx.input.SysexBufferCount(), 16);
+    fx.Deliver({Pack(176, 73, 127)});
+    EXPECT_EQ(fx.TakeAll(), std::vector<std::uint32_t>{Pack(176, 73, 127)});
+}
+
+TEST(MidiInput, AFullRingLosesTheNewestItemAndReportsIt) {
+    InputFixture fx;
+    int inputs = 0, overflows = 0;
+    fx.input.OnMidiInput = [&] { ++inputs; };
+    fx.input.OnOverflow = [&] { ++overflows; };
+    std::vector<std::uint32_t> sent;
+    for (int i = 0; i < 1025; ++i)
+        sent.push_back(
+            Pack(144, static_cast<std::uint8_t>(i % 128), static_cast<std::uint8_t>(i / 128)));
+    fx.Deliver(sent);  // the user-interface thread has not run yet
+    EXPECT_EQ(fx.input.PendingCount(), 1024);
+    EXPECT_EQ(fx.ui.Waiting(), 1025u);  // one wake-up per item, queued or lost
+    fx.ui.Drain();
+    EXPECT_EQ(overflows, 1);
+    EXPECT_GT(inputs, 0);
+    sent.pop_back();
+    EXPECT_EQ(fx.TakeAll(), sent);
+    EXPECT_EQ(fx.input.PendingCount(), 0);
+}
+
+TEST(MidiInput, TheHandlerDrainsEveryWaitingEventOnTheUserInterfaceThread) {
+    InputFixture fx;
+    std::vector<std::uint32_t> taken;
+    int calls = 0;
+    fx.input.OnMidiInput = [&] {
+        ++calls;
+        while (fx.input.PendingCount() > 0) {
+            auto e = fx.input.TakeEvent();
+            taken.push_back(Pack(e->Status, e->Data1, e->Data2));
+        }
+    };
+    for (int i = 0; i < 50; ++i) fx.system.Send(0, Pack(176, 73, static_cast<std::uint8_t>(i)));
+    ASSERT_TRUE(fx.ui.RunUntil([&] { return taken.size() == 50; }));
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(taken[static_cast<std::size_t>(i)], Pack(176, 73, static_cast<std::uint8_t>(i)));
+    EXPECT_GE(calls, 1);
+    EXPECT_LE(calls, 50);  // later wake-ups find the ring empty and call nothing
+}
+
+TEST(MidiInput, ClockActiveSensingAndOtherNoticesNeverReachTheQueue) {
+    InputFixture fx;
+    fx.Deliver({248, Pack(176, 1, 2), 254, 248});
+    fx.system.SendNotice(0, MidiNotice::Error, Pack(176, 3, 4));
+    fx.system.SendNotice(0, MidiNotice::MoreData, Pack(176, 5, 6));
+    fx.system.Flush(0);
+    EXPECT_EQ(fx.ui.Waiting(), 1u);
+    EXPECT_EQ(fx.TakeAll(), std::vector<std::uint32_t>{Pack(176, 1, 2)});
+}
+
+TEST(MidiInput, SysexOnlyKeepsShortMessagesOutAtOnce) {
+    InputFixture fx;
+    fx.Deliver({Pack(176, 1, 1)});
+    fx.input.SetSysexOnly(true);  // while open
+    fx.Deliver({Pack(176, 2, 2)});
+    fx.system.SendSysex(0, {0xF0, 0x41, 0xF7});
+    fx.system.Flush(0);
+    fx.input.SetSysexOnly(false);
+    fx.Deliver({Pack(176, 3, 3)});
+    EXPECT_EQ(fx.TakeAll(), (std::vector<std::uint32_t>{Pack(176, 1, 1), 240, Pack(176, 3, 3)}));
+}
+
+TEST(MidiInput, ASysexMessageBecomesAnEventWithItsBytesAndItsBufferIsLentAgain) {
+    InputFixture fx;
+    EXPECT_EQ(fx.system.LentBuffers(0), 16u);
+    const std::vector<std::uint8_t> bytes = {0xF0, 0x43, 0x10, 0x4C, 0x00, 0x00, 0x7E, 0x00, 0xF7};
+    fx.system.SendSysex(0, bytes);
+    fx.system.Flush(0);
+    EXPECT_EQ(fx.system.LentBuffers(0), 15u);
+    auto event = fx.input.TakeEvent();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->Status, 240);
+    EXPECT_EQ(event->Data1, 0);
+    EXPECT_EQ(event->Data2, 0);
+    EXPECT_EQ(event->SysexLength, bytes.size());
+    EXPECT_EQ(event->SysexData, bytes);
+    EXPECT_EQ(fx.system.LentBuffers(0), 16u);
+    EXPECT_EQ(fx.input.TakeEvent(), nullptr);
+}
+
+TEST(MidiInput, ALongSysexFillsSeveralBuffers) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    input.SetSysexBufferSize(4);
+    input.SetSysexBufferCount(3);
+    input.Open();
+    input.Start();
+    ports.system.SendSysex(0, {0xF0, 1, 2, 3, 4, 5, 0xF7});
+    ports.system.Flush(0);
+    std::vector<std::uint8_t> joined;
+    while (auto e = input.TakeEvent())
+        joined.insert(joined.end(), e->SysexData.begin(), e->SysexData.end());
+    EXPECT_EQ(joined, (std::vector<std::uint8_t>{0xF0, 1, 2, 3, 4, 5, 0xF7}));
+}
+
+TEST(MidiInput, CloseDiscardsQueuedEventsAndASecondCloseDoesNothing) {
+    InputFixture fx;
+    int calls = 0;
+    fx.input.OnMidiInput = [&] { ++calls; };
+    fx.Deliver({Pack(176, 1, 1), Pack(176, 2, 2)});
+    fx.input.Close();
+    EXPECT_FALSE(fx.input.IsOpen());
+    EXPECT_EQ(fx.input.PendingCount(), 0);
+    EXPECT_EQ(fx.input.TakeEvent(), nullptr);
+    EXPECT_EQ(fx.system.LentBuffers(0), 0u);
+    EXPECT_NO_THROW(fx.input.Close());
+    fx.ui.Drain();
+    EXPECT_EQ(calls, 0);  // wake-ups that arrive after Close call nothing
+    // The port is free again and opens afresh, empty.
+    fx.input.Open();
+    fx.input.Start();
+    EXPECT_EQ(fx.input.PendingCount(), 0);
+    fx.Deliver({Pack(176, 3, 3)});
+    EXPECT_EQ(fx.TakeAll(), std::vector<std::uint32_t>{Pack(176, 3, 3)});
+}
+
+TEST(MidiInput, APortHeldElsewhereLeavesTheComponentClosedWithoutRaising) {
+    VirtualPorts ports;
+    ports.system.SetInputHeld(0, true);
+    TMidiInput input(ports.system, ports.ui);
+    EXPECT_NO_THROW(input.Open());
+    EXPECT_FALSE(input.IsOpen());
+    EXPECT_EQ(input.Error(), platform::midi_result::kAllocated);
+    EXPECT_NO_THROW(input.Start());
+    ports.system.Send(0, Pack(176, 1, 1));
+    ports.system.Flush(0);
+    EXPECT_EQ(input.PendingCount(), 0);
+    EXPECT_EQ(ports.system.Dropped(0), 1u);
+}
+
+TEST(MidiInput, NothingArrivesBeforeStart) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    input.Open();
+    ports.system.Send(0, Pack(176, 1, 1));
+    ports.system.Flush(0);
+    EXPECT_EQ(input.PendingCount(), 0);
+}
+
+TEST(MidiInput, CapacityAppliesAtTheNextOpenWithinItsLimits) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    input.SetCapacity(6000);
+    EXPECT_EQ(input.Capacity(), 5461);
+    input.SetCapacity(3);
+    input.Open();
+    input.Start();
+    input.SetCapacity(100);  // allowed while open, used next time
+    for (int i = 0; i < 5; ++i) ports.system.Send(0, Pack(176, 1, static_cast<std::uint8_t>(i)));
+    ports.system.Flush(0);
+    EXPECT_EQ(input.PendingCount(), 3);
+}
+
+TEST(MidiInput, ErrorTextsOfTheSystemAndTheFallback) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    EXPECT_EQ(input.ErrorText(9999), "Specified error number is out of range");
+    EXPECT_NE(input.ErrorText(platform::midi_result::kAllocated),
+              "Specified error number is out of range");
+}
+
+}  // namespace
+}  // namespace tessaro
