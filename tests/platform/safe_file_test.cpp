@@ -46,7 +46,11 @@ TEST_F(SafeFileTest, ShortFileGivesStreamReadError) {
 }
 
 TEST_F(SafeFileTest, AFailedWriteKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a read-only folder attribute does not stop writes on Windows";
+#else
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+#endif
     const std::vector<std::uint8_t> old{9, 9, 9};
     WriteFileReplacing(Path("show.tss"), old);
     fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
