@@ -9,3 +9,8 @@ export QT_QPA_PLATFORM=offscreen
 echo "== build and test =="
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure --timeout 300 -j2
+
+if [[ -x /usr/lib/wine/wine64 ]] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+  echo "== Windows build, tests under Wine =="
+  tools/wine/test-windows.sh build-win
+fi

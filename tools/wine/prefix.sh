@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes a Wine prefix fit for headless tests: tools/wine/prefix.sh <prefix folder>
-# Boots it once and selects the null graphics driver, so windows, window messages and
-# the MIDI functions work without an X display. Safe to call from parallel tests.
+# Boots it once and selects the null graphics driver, so that windows and window messages
+# work without an X display, and no audio driver, so that the MIDI functions find no port
+# whatever the machine has. Safe to call from parallel tests.
 set -euo pipefail
 prefix=$1
 wine=${TESSARO_WINE:-/usr/lib/wine/wine64}
@@ -15,7 +16,7 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 "$wine" wineboot -i >/dev/null 2>&1
 reg=$(mktemp --suffix=.reg)
-printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Graphics"="null"\n' >"$reg"
+printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Graphics"="null"\n"Audio"=""\n' >"$reg"
 "$wine" regedit /S "$reg" >/dev/null 2>&1
 rm -f "$reg"
 "$wineserver" -w
