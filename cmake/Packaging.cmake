@@ -1,0 +1,27 @@
+# Installs Tessaro like a desktop program and packs it as a .deb:
+#   cmake --install build --prefix /usr/local      # or: cpack --config build/CPackConfig.cmake
+include(GNUInstallDirs)
+
+foreach(program tessaro tessaro-ljsim)
+  if(TARGET ${program})
+    install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  endif()
+endforeach()
+if(NOT WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/desktop/tessaro.desktop
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/tools/desktop/tessaro.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+endif()
+
+set(CPACK_PACKAGE_NAME tessaro)
+set(CPACK_PACKAGE_VENDOR "Tessaro")
+set(CPACK_PACKAGE_CONTACT "tessaro@example.org")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Play a lighting show in LJ from a MIDI control surface")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # library packages found by dpkg-shlibdeps
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
