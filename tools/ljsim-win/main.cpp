@@ -1,0 +1,119 @@
+// tessaro-ljsim-win: LJ's stand-in on Windows. The same stand-in as tessaro-ljsim (same
+// output lines, same lists and list file), on a real "TLJMainForm" window: FindWindowA,
+// SendMessageA and WM_COPYDATA reach it as they would reach LJ.
+//
+// It runs until it is ended (Ctrl+C, or the process is terminated). With --hang-after N it
+// handles N messages, then hangs inside the next one for good, like an application whose
+// user-interface thread is stuck.
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/win32/win32_api.h"
+#include "platform/win32/win32_window_messages.h"
+#include "tools/ljsim/stand_in.h"
+
+namespace {
+
+constexpr char kClass[] = "TLJMainForm";
+constexpr char kUsage[] =
+    "usage: tessaro-ljsim-win [--lists FILE] [--hang-after N]\n"
+    "       tessaro-ljsim-win --probe\n"
+    "  --lists FILE    answer list requests from FILE (read again on every request)\n"
+    "  --hang-after N  stop answering after N messages, until the process is ended\n"
+    "  --probe         exit 0 when a TLJMainForm window exists, else 1\n";
+
+struct Options {
+    std::string lists;
+    bool probe = false;
+    int hang_after = -1;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--probe") {
+            o.probe = true;
+        } else if (arg == "--lists" && i + 1 < argc) {
+            o.lists = argv[++i];
+        } else if (arg == "--hang-after" && i + 1 < argc) {
+            const std::string_view n = argv[++i];
+            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), o.hang_after);
+            if (ec != std::errc() || end != n.data() + n.size() || o.hang_after < 0)
+                return std::nullopt;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+DWORD main_thread = 0;
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+    PostThreadMessageA(main_thread, WM_QUIT, 0, 0);
+    return TRUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tessaro;
+    const auto options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (options->probe) return FindWindowA(kClass, nullptr) != nullptr ? 0 : 1;
+
+    // "\n", not "\r\n": the lines are the same as the other platforms' stand-in writes.
+    _setmode(_fileno(stdout), _O_BINARY);
+
+    platform::win32::Win32WindowMessages windows;
+    ljsim::StandIn stand_in(windows, stdout);
+    if (!options->lists.empty()) {
+        std::string error;
+        auto lists = ljsim::LoadLists(options->lists, &error);
+        if (!lists) {
+            std::fprintf(stderr, "tessaro-ljsim-win: %s\n", error.c_str());
+            return 2;
+        }
+        stand_in.SetLists(std::move(*lists));
+        stand_in.SetListFile(options->lists);
+    }
+    const int hang_after = options->hang_after;
+    stand_in.before_handling = [&] {
+        if (hang_after >= 0 && stand_in.handled() >= hang_after) {
+            std::fputs("tessaro-ljsim-win: hung\n", stderr);
+            std::fflush(stderr);
+            for (;;) Sleep(INFINITE);
+        }
+    };
+
+    if (FindWindowA(kClass, nullptr) != nullptr) {
+        std::fputs("tessaro-ljsim-win: another TLJMainForm window is already running\n", stderr);
+    }
+    const WindowHandle window = windows.CreateLocalWindow(kClass, &stand_in);
+    if (window == 0) {
+        std::fputs("tessaro-ljsim-win: cannot open the TLJMainForm window\n", stderr);
+        return 2;
+    }
+    stand_in.SetWindow(window);
+
+    main_thread = GetCurrentThreadId();
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+    windows.DestroyLocalWindow(window);
+    return 0;
+}
