@@ -1,0 +1,534 @@
+#include "platform/link/socket_window_messages.h"
+
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/link/link_paths.h"
+#include "platform/link/wire.h"
+
+namespace tessaro::platform::link {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kListenBacklog = 16;
+constexpr WindowHandle kLastHandle = 0xFFFF;
+constexpr std::size_t kReadChunk = 64 * 1024;
+// A peer that leaves more than this unread in its socket is not reading: drop it.
+constexpr std::size_t kMaxPendingOut = 1u << 20;
+
+bool FillAddress(sockaddr_un& addr, const std::string& path) {
+    std::memset(&addr, 0, sizeof addr);
+    addr.sun_family = AF_UNIX;
+    if (path.size() >= sizeof addr.sun_path) return false;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    return true;
+}
+
+// A non-blocking connection, or -1 with errno set.
+int ConnectTo(const std::string& path) {
+    sockaddr_un addr{};
+    if (!FillAddress(addr, path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        const int err = errno;
+        close(fd);
+        errno = err;
+        return -1;
+    }
+    return fd;
+}
+
+std::string ReadLink(const std::string& path) {
+    std::array<char, 256> buf{};
+    const ssize_t n = readlink(path.c_str(), buf.data(), buf.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) return {};
+    return std::string(buf.data(), static_cast<std::size_t>(n));
+}
+
+// Writes what the socket takes now. False when the connection is broken.
+bool Flush(int fd, std::vector<std::uint8_t>& out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = send(fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            break;
+        } else {
+            return false;
+        }
+    }
+    out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(done));
+    return out.size() <= kMaxPendingOut;
+}
+
+enum class ReadResult { kData, kDrained, kClosed };
+
+ReadResult ReadChunk(int fd, std::vector<std::uint8_t>& in) {
+    const std::size_t old = in.size();
+    in.resize(old + kReadChunk);
+    for (;;) {
+        const ssize_t n = recv(fd, in.data() + old, kReadChunk, 0);
+        if (n > 0) {
+            in.resize(old + static_cast<std::size_t>(n));
+            return ReadResult::kData;
+        }
+        in.resize(old);
+        if (n < 0 && errno == EINTR) {
+            in.resize(old + kReadChunk);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::kDrained;
+        return ReadResult::kClosed;
+    }
+}
+
+}  // namespace
+
+SocketWindowMessages::SocketWindowMessages() : SocketWindowMessages(Options{}) {}
+
+SocketWindowMessages::SocketWindowMessages(Options options) : options_(std::move(options)) {
+    if (options_.directory.empty()) options_.directory = DefaultLinkDirectory();
+    dir_ok_ = PrepareLinkDirectory(options_.directory);
+    wait_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    event_fd_ = epoll_create1(EPOLL_CLOEXEC);
+    wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event ev{};
+    ev.events = EPOLLIN;
+    ev.data.fd = wait_fd_;
+    epoll_ctl(event_fd_, EPOLL_CTL_ADD, wait_fd_, &ev);
+    ev.data.fd = wake_fd_;
+    epoll_ctl(event_fd_, EPOLL_CTL_ADD, wake_fd_, &ev);
+}
+
+SocketWindowMessages::~SocketWindowMessages() {
+    while (!local_.empty()) DestroyLocalWindow(local_.begin()->first);
+    while (!incoming_.empty()) CloseIncoming(incoming_.begin()->first);
+    while (!remote_.empty()) CloseRemote(remote_.begin()->first);
+    close(event_fd_);
+    close(wait_fd_);
+    close(wake_fd_);
+}
+
+void SocketWindowMessages::Watch(int fd, bool in, bool out, bool add) {
+    epoll_event ev{};
+    ev.events = (in ? EPOLLIN : 0u) | (out ? EPOLLOUT : 0u);
+    ev.data.fd = fd;
+    epoll_ctl(wait_fd_, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &ev);
+}
+
+void SocketWindowMessages::Unwatch(int fd) { epoll_ctl(wait_fd_, EPOLL_CTL_DEL, fd, nullptr); }
+
+// ---- finding and reaching other windows ----
+
+bool SocketWindowMessages::IsLive(WindowHandle window) {
+    if (local_.count(window) != 0) return true;
+    const int fd = ConnectTo(options_.directory + "/" + WindowSocketName(window));
+    if (fd >= 0) {
+        close(fd);
+        return true;
+    }
+    return errno == EAGAIN;  // listening, but its queue is full
+}
+
+SocketWindowMessages::Remote* SocketWindowMessages::EnsureRemote(WindowHandle to) {
+    auto it = remote_.find(to);
+    if (it != remote_.end()) return &it->second;
+    if (!dir_ok_) return nullptr;
+    const int fd = ConnectTo(options_.directory + "/" + WindowSocketName(to));
+    if (fd < 0) return nullptr;
+    Remote& remote = remote_[to];
+    remote.fd = fd;
+    remote.id = next_id_++;
+    Watch(fd, true, false, true);
+    return &remote;
+}
+
+void SocketWindowMessages::CloseRemote(WindowHandle to) {
+    auto it = remote_.find(to);
+    if (it == remote_.end()) return;
+    if (it->second.fd >= 0) {
+        Unwatch(it->second.fd);
+        close(it->second.fd);
+    }
+    remote_.erase(it);
+}
+
+WindowHandle SocketWindowMessages::FindWindow(std::string_view class_name) {
+    const std::string link_name = ClassLinkName(class_name);
+    if (!dir_ok_ || link_name.empty()) return 0;
+    const auto target = ParseWindowSocketName(ReadLink(options_.directory + "/" + link_name));
+    if (!target) return 0;
+    const WindowHandle window = *target;
+    if (local_.count(window) != 0) return window;
+
+    // Notice a peer that went away, and a late answer of a peer that had stopped answering.
+    ReadRemote(window);
+    auto it = remote_.find(window);
+    if (it != remote_.end() && it->second.fd < 0) {
+        CloseRemote(window);  // lost half-way through a frame: start afresh
+        it = remote_.end();
+    }
+    if (it == remote_.end()) return EnsureRemote(window) != nullptr ? window : 0;
+    Remote& remote = it->second;
+    if (remote.lost && !remote.has_unanswered) remote.lost = false;
+    return window;
+}
+
+bool SocketWindowMessages::IsLost(WindowHandle window) const {
+    auto it = remote_.find(window);
+    return it != remote_.end() && it->second.lost;
+}
+
+// ---- sending ----
+
+std::uint32_t SocketWindowMessages::NextSerial() {
+    if (next_serial_ == 0) next_serial_ = 1;
+    return next_serial_++;
+}
+
+std::int32_t SocketWindowMessages::SendMessage(WindowHandle to, std::uint32_t msg, std::int32_t wParam,
+                                               std::int32_t lParam) {
+    if (to == 0) return 0;
+    if (auto it = local_.find(to); it != local_.end()) {
+        return it->second.receiver->OnMessage(msg, wParam, lParam);
+    }
+    const std::uint32_t serial = NextSerial();
+    std::vector<std::uint8_t> frame;
+    AppendMessage(frame, serial, msg, wParam, lParam);
+    return SendFrame(to, std::move(frame), serial);
+}
+
+std::int32_t SocketWindowMessages::SendCopyData(WindowHandle to, WindowHandle from, const CopyData& data) {
+    if (to == 0 || data.bytes.size() > kMaxCopyData) return 0;
+    if (auto it = local_.find(to); it != local_.end()) {
+        return it->second.receiver->OnCopyData(from, data);
+    }
+    const std::uint32_t serial = NextSerial();
+    std::vector<std::uint8_t> frame;
+    AppendCopyData(frame, serial, from, data.dwData, data.bytes);
+    return SendFrame(to, std::move(frame), serial);
+}
+
+std::int32_t SocketWindowMessages::SendFrame(WindowHandle to, std::vector<std::uint8_t> frame,
+                                             std::uint32_t serial) {
+    Remote* remote = EnsureRemote(to);
+    if (remote == nullptr || remote->lost || remote->fd < 0) return 0;
+    const std::uint64_t id = remote->id;
+    remote->out.insert(remote->out.end(), frame.begin(), frame.end());
+    if (!Flush(remote->fd, remote->out)) {
+        CloseRemote(to);
+        return 0;
+    }
+    if (!remote->out.empty()) Watch(remote->fd, true, true, false);
+
+    waiting_.insert(serial);
+    const auto deadline = Clock::now() + options_.timeout;
+    for (;;) {
+        if (auto reply = replies_.find(serial); reply != replies_.end()) {
+            const std::int32_t result = reply->second;
+            replies_.erase(reply);
+            waiting_.erase(serial);
+            return result;
+        }
+        auto it = remote_.find(to);
+        if (it == remote_.end() || it->second.id != id) break;  // the peer went away
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            ++timeouts_;
+            Remote& r = it->second;
+            r.lost = true;
+            if (r.out.empty()) {
+                // Keep the connection: a late answer shows that the peer lives again.
+                r.has_unanswered = true;
+                r.unanswered = serial;
+            } else {
+                // Half a frame is on its way: this stream cannot be used any more.
+                Unwatch(r.fd);
+                close(r.fd);
+                r.fd = -1;
+                r.out.clear();
+                r.in.clear();
+            }
+            break;
+        }
+        std::array<epoll_event, 16> events{};
+        epoll_wait(wait_fd_, events.data(), static_cast<int>(events.size()),
+                   static_cast<int>(left.count()));
+        Sweep();
+    }
+    waiting_.erase(serial);
+    replies_.erase(serial);
+    return 0;
+}
+
+// ---- serving our own windows ----
+
+void SocketWindowMessages::Sweep() {
+    AcceptAll();
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, conn] : incoming_) ids.push_back(id);
+    for (std::uint64_t id : ids) ServiceIncoming(id);
+    std::vector<WindowHandle> remotes;
+    for (const auto& [window, remote] : remote_) remotes.push_back(window);
+    for (WindowHandle window : remotes) ReadRemote(window);
+}
+
+void SocketWindowMessages::AcceptAll() {
+    std::vector<std::pair<WindowHandle, int>> listeners;
+    for (const auto& [window, local] : local_) {
+        if (local.listen_fd >= 0) listeners.emplace_back(window, local.listen_fd);
+    }
+    for (auto [window, listen_fd] : listeners) {
+        for (;;) {
+            const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR) continue;
+                break;
+            }
+            ucred cred{};
+            socklen_t len = sizeof cred;
+            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+                close(fd);
+                continue;
+            }
+            const std::uint64_t id = next_id_++;
+            incoming_[id] = Incoming{fd, window, {}, {}, false};
+            Watch(fd, true, false, true);
+        }
+    }
+}
+
+void SocketWindowMessages::CloseIncoming(std::uint64_t id) {
+    auto it = incoming_.find(id);
+    if (it == incoming_.end()) return;
+    if (!it->second.busy) Unwatch(it->second.fd);
+    close(it->second.fd);
+    incoming_.erase(it);
+}
+
+void SocketWindowMessages::ServiceIncoming(std::uint64_t id) {
+    auto it = incoming_.find(id);
+    if (it == incoming_.end() || it->second.busy) return;
+    if (!Flush(it->second.fd, it->second.out)) return CloseIncoming(id);
+    Watch(it->second.fd, true, !it->second.out.empty(), false);
+    for (;;) {
+        it = incoming_.find(id);
+        if (it == incoming_.end() || it->second.busy) return;
+        const ReadResult read = ReadChunk(it->second.fd, it->second.in);
+        if (read == ReadResult::kClosed) return CloseIncoming(id);
+        // Answer every whole frame received so far, one at a time.
+        for (;;) {
+            it = incoming_.find(id);
+            if (it == incoming_.end()) return;
+            Incoming& conn = it->second;
+            const ParseResult parsed = ParseFrame(conn.in);
+            if (parsed.status == ParseStatus::kNeedMore) break;
+            if (parsed.status == ParseStatus::kBad || parsed.frame.kind == FrameKind::kReply) {
+                return CloseIncoming(id);
+            }
+            std::vector<std::uint8_t> bytes(conn.in.begin(),
+                                            conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+            conn.in.erase(conn.in.begin(), conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+            Dispatch(id, bytes);
+        }
+        if (read == ReadResult::kDrained) return;
+    }
+}
+
+void SocketWindowMessages::Dispatch(std::uint64_t id, const std::vector<std::uint8_t>& bytes) {
+    const ParseResult parsed = ParseFrame(bytes);
+    const Frame& frame = parsed.frame;
+    Incoming& conn = incoming_.at(id);
+    const WindowHandle window = conn.window;
+    // Out of the poll set while its handler runs, so that a nested wait does not spin on it.
+    conn.busy = true;
+    Unwatch(conn.fd);
+
+    std::int32_t result = 0;
+    if (auto local = local_.find(window); local != local_.end()) {
+        WindowReceiver* receiver = local->second.receiver;
+        try {
+            if (frame.kind == FrameKind::kMessage) {
+                result = receiver->OnMessage(frame.msg, frame.wParam, frame.lParam);
+            } else {
+                result = receiver->OnCopyData(frame.from, CopyData{frame.dwData, frame.data});
+            }
+        } catch (...) {
+            result = 0;  // the sender still gets its answer
+        }
+    }
+
+    auto it = incoming_.find(id);
+    if (it == incoming_.end()) return;
+    Incoming& after = it->second;
+    after.busy = false;
+    AppendReply(after.out, frame.serial, result);
+    if (!Flush(after.fd, after.out)) {
+        close(after.fd);
+        incoming_.erase(it);
+        return;
+    }
+    Watch(after.fd, true, !after.out.empty(), true);
+}
+
+void SocketWindowMessages::ReadRemote(WindowHandle to) {
+    auto it = remote_.find(to);
+    if (it == remote_.end() || it->second.fd < 0) return;
+    Remote& remote = it->second;
+    if (!Flush(remote.fd, remote.out)) return CloseRemote(to);
+    Watch(remote.fd, true, !remote.out.empty(), false);
+    for (;;) {
+        const ReadResult read = ReadChunk(remote.fd, remote.in);
+        if (read == ReadResult::kClosed) return CloseRemote(to);
+        for (;;) {
+            const ParseResult parsed = ParseFrame(remote.in);
+            if (parsed.status == ParseStatus::kNeedMore) break;
+            // Only answers travel back on a connection we opened.
+            if (parsed.status == ParseStatus::kBad || parsed.frame.kind != FrameKind::kReply) {
+                return CloseRemote(to);
+            }
+            const std::uint32_t serial = parsed.frame.serial;
+            if (waiting_.count(serial) != 0) replies_[serial] = parsed.frame.result;
+            if (remote.has_unanswered && remote.unanswered == serial) remote.has_unanswered = false;
+            remote.in.erase(remote.in.begin(), remote.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+        }
+        if (read == ReadResult::kDrained) return;
+    }
+}
+
+// ---- our own windows ----
+
+int SocketWindowMessages::ListenAt(WindowHandle candidate) {
+    const std::string path = options_.directory + "/" + WindowSocketName(candidate);
+    sockaddr_un addr{};
+    if (!FillAddress(addr, path)) return -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            if (chmod(path.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0) {
+                close(fd);
+                unlink(path.c_str());
+                return -1;
+            }
+            return fd;
+        }
+        const int err = errno;
+        close(fd);
+        if (err != EADDRINUSE || IsLive(candidate)) return -1;
+        unlink(path.c_str());  // left behind by a program that ended without cleaning up
+    }
+    return -1;
+}
+
+void SocketWindowMessages::ClaimClass(const std::string& link_name, WindowHandle window,
+                                      LocalWindow& local) {
+    const std::string link = options_.directory + "/" + link_name;
+    const std::string target = WindowSocketName(window);
+    if (symlink(target.c_str(), link.c_str()) != 0) {
+        if (errno != EEXIST) return;
+        const auto owner = ParseWindowSocketName(ReadLink(link));
+        if (owner && IsLive(*owner)) return;  // the first window of the class keeps it
+        const std::string temp = link + ".new-" + std::to_string(getpid()) + "-" + target;
+        unlink(temp.c_str());
+        if (symlink(target.c_str(), temp.c_str()) != 0) return;
+        if (rename(temp.c_str(), link.c_str()) != 0) {
+            unlink(temp.c_str());
+            return;
+        }
+    }
+    local.class_link = link;
+}
+
+WindowHandle SocketWindowMessages::CreateLocalWindow(std::string_view class_name, WindowReceiver* receiver) {
+    LocalWindow local;
+    local.receiver = receiver;
+    WindowHandle window = 0;
+    for (WindowHandle candidate = next_candidate_; candidate <= kLastHandle; ++candidate) {
+        if (local_.count(candidate) != 0) continue;
+        if (!dir_ok_) {
+            if (remote_.count(candidate) != 0) continue;
+            window = candidate;
+            break;
+        }
+        const int fd = ListenAt(candidate);
+        if (fd >= 0) {
+            window = candidate;
+            local.listen_fd = fd;
+            local.socket_path = options_.directory + "/" + WindowSocketName(candidate);
+            break;
+        }
+    }
+    if (window == 0) return 0;
+    next_candidate_ = window + 1;
+    CloseRemote(window);  // a connection to an earlier owner of this number
+    if (local.listen_fd >= 0) {
+        Watch(local.listen_fd, true, false, true);
+        const std::string link_name = ClassLinkName(class_name);
+        if (!link_name.empty()) ClaimClass(link_name, window, local);
+    }
+    local_[window] = std::move(local);
+    return window;
+}
+
+void SocketWindowMessages::DestroyLocalWindow(WindowHandle window) {
+    auto it = local_.find(window);
+    if (it == local_.end()) return;
+    LocalWindow& local = it->second;
+    if (local.listen_fd >= 0) {
+        Unwatch(local.listen_fd);
+        close(local.listen_fd);
+        unlink(local.socket_path.c_str());
+    }
+    if (!local.class_link.empty() && ReadLink(local.class_link) == WindowSocketName(window)) {
+        unlink(local.class_link.c_str());
+    }
+    local_.erase(it);
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, conn] : incoming_) {
+        if (conn.window == window) ids.push_back(id);
+    }
+    for (std::uint64_t id : ids) CloseIncoming(id);
+}
+
+void SocketWindowMessages::PostMessage(WindowHandle own_window, std::uint32_t msg, std::int32_t wParam,
+                                       std::int32_t lParam) {
+    {
+        std::lock_guard lock(posted_mutex_);
+        posted_.push_back({own_window, msg, wParam, lParam});
+    }
+    const std::uint64_t one = 1;
+    (void)!write(wake_fd_, &one, sizeof one);
+}
+
+void SocketWindowMessages::ProcessPending() {
+    Sweep();
+    std::uint64_t count = 0;
+    (void)!read(wake_fd_, &count, sizeof count);
+    std::deque<Posted> batch;
+    {
+        std::lock_guard lock(posted_mutex_);
+        batch.swap(posted_);
+    }
+    for (const Posted& p : batch) {
+        auto it = local_.find(p.window);
+        if (it != local_.end()) it->second.receiver->OnPosted(p.msg, p.wParam, p.lParam);
+    }
+}
+
+}  // namespace tessaro::platform::link

@@ -1,0 +1,127 @@
+#pragma once
+// Window messages over local stream sockets (Linux): each of our windows listens on its
+// own socket in a per-user folder, a window class is a symbolic link to the socket of the
+// first window of that class, a handle is the number in the socket's name. The wire
+// format is in docs/lj-link.md.
+//
+// Everything except PostMessage runs on one thread (the user-interface thread). The
+// owner's event loop watches EventFd() and calls ProcessPending() when it is readable.
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/window_messages.h"
+
+namespace tessaro::platform::link {
+
+class SocketWindowMessages : public WindowMessages {
+public:
+    // A send to a window that does not answer gives up after this long.
+    static constexpr std::chrono::milliseconds kDefaultTimeout{300};
+
+    struct Options {
+        std::string directory;  // empty: DefaultLinkDirectory()
+        std::chrono::milliseconds timeout = kDefaultTimeout;
+    };
+
+    SocketWindowMessages();
+    explicit SocketWindowMessages(Options options);
+    ~SocketWindowMessages() override;
+    SocketWindowMessages(const SocketWindowMessages&) = delete;
+    SocketWindowMessages& operator=(const SocketWindowMessages&) = delete;
+
+    WindowHandle FindWindow(std::string_view class_name) override;
+    std::int32_t SendMessage(WindowHandle to, std::uint32_t msg, std::int32_t wParam,
+                             std::int32_t lParam) override;
+    std::int32_t SendCopyData(WindowHandle to, WindowHandle from, const CopyData& data) override;
+    WindowHandle CreateLocalWindow(std::string_view class_name, WindowReceiver* receiver) override;
+    void DestroyLocalWindow(WindowHandle window) override;
+    void PostMessage(WindowHandle own_window, std::uint32_t msg, std::int32_t wParam,
+                     std::int32_t lParam) override;
+
+    // Readable while something waits: a connection, a frame, a posted message.
+    int EventFd() const { return event_fd_; }
+    // Accepts connections, answers the frames that arrived, then delivers the posted
+    // messages queued so far. Never blocks.
+    void ProcessPending();
+
+    // True while sends to `window` are dropped at once: it did not answer in time, and
+    // no later look-up (FindWindow) has found it answering again.
+    bool IsLost(WindowHandle window) const;
+    // How many sends have given up waiting since this object was made.
+    int TimeoutCount() const { return timeouts_; }
+    std::chrono::milliseconds timeout() const { return options_.timeout; }
+    // False when the per-user folder could not be used: nothing is reachable then.
+    bool usable() const { return dir_ok_; }
+    const std::string& directory() const { return options_.directory; }
+
+private:
+    struct LocalWindow {
+        WindowReceiver* receiver = nullptr;
+        int listen_fd = -1;
+        std::string socket_path;
+        std::string class_link;  // the class link we made, removed with the window
+    };
+    struct Incoming {  // a connection accepted by one of our windows
+        int fd = -1;
+        WindowHandle window = 0;
+        std::vector<std::uint8_t> in, out;
+        bool busy = false;  // its request is being handled
+    };
+    struct Remote {  // our connection to another process's window
+        int fd = -1;
+        std::uint64_t id = 0;
+        bool lost = false;
+        bool has_unanswered = false;
+        std::uint32_t unanswered = 0;  // the request that timed out
+        std::vector<std::uint8_t> in, out;
+    };
+    struct Posted {
+        WindowHandle window;
+        std::uint32_t msg;
+        std::int32_t wParam, lParam;
+    };
+
+    std::int32_t SendFrame(WindowHandle to, std::vector<std::uint8_t> frame, std::uint32_t serial);
+    std::uint32_t NextSerial();
+    Remote* EnsureRemote(WindowHandle to);
+    void CloseRemote(WindowHandle to);
+    void Sweep();
+    void AcceptAll();
+    void ServiceIncoming(std::uint64_t id);
+    void Dispatch(std::uint64_t id, const std::vector<std::uint8_t>& bytes);
+    void CloseIncoming(std::uint64_t id);
+    void ReadRemote(WindowHandle to);
+    bool IsLive(WindowHandle window);
+    int ListenAt(WindowHandle candidate);
+    void ClaimClass(const std::string& link_name, WindowHandle window, LocalWindow& local);
+    void Watch(int fd, bool in, bool out, bool add);
+    void Unwatch(int fd);
+
+    Options options_;
+    bool dir_ok_ = false;
+    int wait_fd_ = -1;   // epoll over every socket
+    int wake_fd_ = -1;   // eventfd: posted messages waiting
+    int event_fd_ = -1;  // epoll over wait_fd_ and wake_fd_, for the owner's event loop
+
+    std::map<WindowHandle, LocalWindow> local_;
+    std::map<std::uint64_t, Incoming> incoming_;
+    std::map<WindowHandle, Remote> remote_;
+    std::uint64_t next_id_ = 1;
+    WindowHandle next_candidate_ = 1;
+    std::uint32_t next_serial_ = 1;
+    std::set<std::uint32_t> waiting_;              // serials of sends in progress
+    std::map<std::uint32_t, std::int32_t> replies_;  // answers that arrived for them
+    int timeouts_ = 0;
+
+    std::mutex posted_mutex_;
+    std::deque<Posted> posted_;
+};
+
+}  // namespace tessaro::platform::link
