@@ -21,12 +21,18 @@ std::string ReadShortString(std::span<const std::uint8_t> field) {
 
 std::optional<LjList> ListOfDataId(std::uint32_t dwData) {
     switch (dwData) {
-        case ljlist::kHotkeysDataId: return LjList::Hotkeys;
-        case ljlist::kSequencesDataId: return LjList::Sequences;
-        case ljlist::kCuesDataId: return LjList::Cues;
-        case ljlist::kCuelistsDataId: return LjList::Cuelists;
-        case ljlist::kBGCuesDataId: return LjList::BGCues;
-        default: return std::nullopt;
+        case ljlist::kHotkeysDataId:
+            return LjList::Hotkeys;
+        case ljlist::kSequencesDataId:
+            return LjList::Sequences;
+        case ljlist::kCuesDataId:
+            return LjList::Cues;
+        case ljlist::kCuelistsDataId:
+            return LjList::Cuelists;
+        case ljlist::kBGCuesDataId:
+            return LjList::BGCues;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -34,18 +40,22 @@ std::optional<LjList> ListOfDataId(std::uint32_t dwData) {
 
 std::vector<LjListEntry> ReadListEntries(std::span<const std::uint8_t> block) {
     std::vector<LjListEntry> entries;
-    for (std::size_t at = 0; block.size() - at >= ljlist::kListEntrySize; at += ljlist::kListEntrySize) {
+    for (std::size_t at = 0; block.size() - at >= ljlist::kListEntrySize;
+         at += ljlist::kListEntrySize) {
         const auto record = block.subspan(at, ljlist::kListEntrySize);
-        entries.push_back({static_cast<std::int32_t>(ReadU32(record)), ReadShortString(record.subspan(8))});
+        entries.push_back(
+            {static_cast<std::int32_t>(ReadU32(record)), ReadShortString(record.subspan(8))});
     }
     return entries;
 }
 
 std::vector<LjListEntry> ReadHotkeyEntries(std::span<const std::uint8_t> block) {
     std::vector<LjListEntry> entries;
-    for (std::size_t at = 0; block.size() - at >= ljlist::kHotkeyEntrySize; at += ljlist::kHotkeyEntrySize) {
+    for (std::size_t at = 0; block.size() - at >= ljlist::kHotkeyEntrySize;
+         at += ljlist::kHotkeyEntrySize) {
         const auto record = block.subspan(at, ljlist::kHotkeyEntrySize);
-        entries.push_back({static_cast<std::int32_t>(ReadU32(record)), ReadShortString(record.subspan(4))});
+        entries.push_back(
+            {static_cast<std::int32_t>(ReadU32(record)), ReadShortString(record.subspan(4))});
     }
     return entries;
 }
@@ -78,8 +88,9 @@ std::vector<LjListRow> BuildRows(LjList list, const std::vector<LjListEntry>& en
         }
     }
     if (list != LjList::Hotkeys) {
-        std::stable_sort(rows.begin(), rows.end(),
-                         [](const LjListRow& a, const LjListRow& b) { return a.number < b.number; });
+        std::stable_sort(rows.begin(), rows.end(), [](const LjListRow& a, const LjListRow& b) {
+            return a.number < b.number;
+        });
     }
     return rows;
 }
@@ -116,7 +127,8 @@ void LjCommandLists::OnPosted(std::uint32_t msg, std::int32_t wParam, std::int32
 
 void LjCommandLists::Rebuild(LjList list) {
     ListState& state = lists_[Index(list)];
-    state.entries = list == LjList::Hotkeys ? ReadHotkeyEntries(state.block) : ReadListEntries(state.block);
+    state.entries =
+        list == LjList::Hotkeys ? ReadHotkeyEntries(state.block) : ReadListEntries(state.block);
     state.rows = BuildRows(list, state.entries);
     notices_.notify(Changed::CommandLists);
 }

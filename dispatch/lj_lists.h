@@ -60,7 +60,7 @@ std::string HotkeyCodeText(std::uint32_t code);
 std::vector<LjListRow> BuildRows(LjList list, const std::vector<LjListEntry>& entries);
 
 class LjCommandLists : public platform::WindowReceiver {
-public:
+  public:
     // Creates the command list window ("Tfrm_ljcmd") that LJ sends its lists to.
     LjCommandLists(ChangeNotices& notices, platform::WindowMessages& windows);
     ~LjCommandLists() override;
@@ -75,13 +75,15 @@ public:
     void OnPosted(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam) override;
 
     const std::vector<LjListRow>& rows(LjList list) const { return lists_[Index(list)].rows; }
-    const std::vector<LjListEntry>& entries(LjList list) const { return lists_[Index(list)].entries; }
+    const std::vector<LjListEntry>& entries(LjList list) const {
+        return lists_[Index(list)].entries;
+    }
     const std::vector<std::uint8_t>& block(LjList list) const { return lists_[Index(list)].block; }
 
     // The window goes away: blocks, records and rows are released.
     void ReleaseAll();
 
-private:
+  private:
     struct ListState {
         std::vector<std::uint8_t> block;
         std::vector<LjListEntry> entries;

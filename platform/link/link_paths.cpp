@@ -26,7 +26,9 @@ bool PrepareLinkDirectory(const std::string& dir) {
     return true;
 }
 
-std::string WindowSocketName(WindowHandle window) { return "window-" + std::to_string(window); }
+std::string WindowSocketName(WindowHandle window) {
+    return "window-" + std::to_string(window);
+}
 
 std::optional<WindowHandle> ParseWindowSocketName(std::string_view name) {
     constexpr std::string_view prefix = "window-";

@@ -5,12 +5,16 @@
 namespace tessaro::platform::link {
 
 QtLinkNotifier::QtLinkNotifier(SocketWindowMessages& link)
-    : link_(link), notifier_(std::make_unique<QSocketNotifier>(link.EventFd(), QSocketNotifier::Read)) {
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { link_.ProcessPending(); });
+    : link_(link),
+      notifier_(std::make_unique<QSocketNotifier>(link.EventFd(), QSocketNotifier::Read)) {
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                     [this] { link_.ProcessPending(); });
 }
 
 QtLinkNotifier::~QtLinkNotifier() = default;
 
-void QtLinkNotifier::setEnabled(bool enabled) { notifier_->setEnabled(enabled); }
+void QtLinkNotifier::setEnabled(bool enabled) {
+    notifier_->setEnabled(enabled);
+}
 
 }  // namespace tessaro::platform::link

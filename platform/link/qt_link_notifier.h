@@ -12,7 +12,7 @@ class QSocketNotifier;
 namespace tessaro::platform::link {
 
 class QtLinkNotifier {
-public:
+  public:
     explicit QtLinkNotifier(SocketWindowMessages& link);
     ~QtLinkNotifier();
     QtLinkNotifier(const QtLinkNotifier&) = delete;
@@ -21,7 +21,7 @@ public:
     // While disabled nothing is read or answered (the link's peers wait or time out).
     void setEnabled(bool enabled);
 
-private:
+  private:
     SocketWindowMessages& link_;
     std::unique_ptr<QSocketNotifier> notifier_;
 };

@@ -131,7 +131,9 @@ void SocketWindowMessages::Watch(int fd, bool in, bool out, bool add) {
     epoll_ctl(wait_fd_, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &ev);
 }
 
-void SocketWindowMessages::Unwatch(int fd) { epoll_ctl(wait_fd_, EPOLL_CTL_DEL, fd, nullptr); }
+void SocketWindowMessages::Unwatch(int fd) {
+    epoll_ctl(wait_fd_, EPOLL_CTL_DEL, fd, nullptr);
+}
 
 // ---- finding and reaching other windows ----
 
@@ -201,8 +203,8 @@ std::uint32_t SocketWindowMessages::NextSerial() {
     return next_serial_++;
 }
 
-std::int32_t SocketWindowMessages::SendMessage(WindowHandle to, std::uint32_t msg, std::int32_t wParam,
-                                               std::int32_t lParam) {
+std::int32_t SocketWindowMessages::SendMessage(WindowHandle to, std::uint32_t msg,
+                                               std::int32_t wParam, std::int32_t lParam) {
     if (to == 0) return 0;
     if (auto it = local_.find(to); it != local_.end()) {
         return it->second.receiver->OnMessage(msg, wParam, lParam);
@@ -213,7 +215,8 @@ std::int32_t SocketWindowMessages::SendMessage(WindowHandle to, std::uint32_t ms
     return SendFrame(to, std::move(frame), serial);
 }
 
-std::int32_t SocketWindowMessages::SendCopyData(WindowHandle to, WindowHandle from, const CopyData& data) {
+std::int32_t SocketWindowMessages::SendCopyData(WindowHandle to, WindowHandle from,
+                                                const CopyData& data) {
     if (to == 0 || data.bytes.size() > kMaxCopyData) return 0;
     if (auto it = local_.find(to); it != local_.end()) {
         return it->second.receiver->OnCopyData(from, data);
@@ -341,9 +344,10 @@ void SocketWindowMessages::ServiceIncoming(std::uint64_t id) {
             if (parsed.status == ParseStatus::kBad || parsed.frame.kind == FrameKind::kReply) {
                 return CloseIncoming(id);
             }
-            std::vector<std::uint8_t> bytes(conn.in.begin(),
-                                            conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
-            conn.in.erase(conn.in.begin(), conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+            std::vector<std::uint8_t> bytes(
+                conn.in.begin(), conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+            conn.in.erase(conn.in.begin(),
+                          conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
             Dispatch(id, bytes);
         }
         if (read == ReadResult::kDrained) return;
@@ -405,7 +409,8 @@ void SocketWindowMessages::ReadRemote(WindowHandle to) {
             const std::uint32_t serial = parsed.frame.serial;
             if (waiting_.count(serial) != 0) replies_[serial] = parsed.frame.result;
             if (remote.has_unanswered && remote.unanswered == serial) remote.has_unanswered = false;
-            remote.in.erase(remote.in.begin(), remote.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+            remote.in.erase(remote.in.begin(),
+                            remote.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
         }
         if (read == ReadResult::kDrained) return;
     }
@@ -455,7 +460,8 @@ void SocketWindowMessages::ClaimClass(const std::string& link_name, WindowHandle
     local.class_link = link;
 }
 
-WindowHandle SocketWindowMessages::CreateLocalWindow(std::string_view class_name, WindowReceiver* receiver) {
+WindowHandle SocketWindowMessages::CreateLocalWindow(std::string_view class_name,
+                                                     WindowReceiver* receiver) {
     LocalWindow local;
     local.receiver = receiver;
     WindowHandle window = 0;
@@ -506,8 +512,8 @@ void SocketWindowMessages::DestroyLocalWindow(WindowHandle window) {
     for (std::uint64_t id : ids) CloseIncoming(id);
 }
 
-void SocketWindowMessages::PostMessage(WindowHandle own_window, std::uint32_t msg, std::int32_t wParam,
-                                       std::int32_t lParam) {
+void SocketWindowMessages::PostMessage(WindowHandle own_window, std::uint32_t msg,
+                                       std::int32_t wParam, std::int32_t lParam) {
     {
         std::lock_guard lock(posted_mutex_);
         posted_.push_back({own_window, msg, wParam, lParam});

@@ -21,7 +21,7 @@
 namespace tessaro::platform::link {
 
 class SocketWindowMessages : public WindowMessages {
-public:
+  public:
     // A send to a window that does not answer gives up after this long.
     static constexpr std::chrono::milliseconds kDefaultTimeout{300};
 
@@ -61,7 +61,7 @@ public:
     bool usable() const { return dir_ok_; }
     const std::string& directory() const { return options_.directory; }
 
-private:
+  private:
     struct LocalWindow {
         WindowReceiver* receiver = nullptr;
         int listen_fd = -1;
@@ -116,7 +116,7 @@ private:
     std::uint64_t next_id_ = 1;
     WindowHandle next_candidate_ = 1;
     std::uint32_t next_serial_ = 1;
-    std::set<std::uint32_t> waiting_;              // serials of sends in progress
+    std::set<std::uint32_t> waiting_;                // serials of sends in progress
     std::map<std::uint32_t, std::int32_t> replies_;  // answers that arrived for them
     int timeouts_ = 0;
 

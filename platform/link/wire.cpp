@@ -5,7 +5,8 @@ namespace {
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> b, std::size_t at) {
     return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-           static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+           static_cast<std::uint32_t>(b[at + 2]) << 16 |
+           static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 std::int32_t ReadI32(std::span<const std::uint8_t> b, std::size_t at) {
@@ -19,7 +20,9 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     out.push_back(static_cast<std::uint8_t>(v >> 24));
 }
 
-void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) { PutU32(out, static_cast<std::uint32_t>(v)); }
+void PutI32(std::vector<std::uint8_t>& out, std::int32_t v) {
+    PutU32(out, static_cast<std::uint32_t>(v));
+}
 
 }  // namespace
 

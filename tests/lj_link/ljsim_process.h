@@ -1,0 +1,54 @@
+#pragma once
+// Test fixtures for the LJ link: a private runtime folder per test, and the LJ stand-in
+// as a separate process, started with that folder and stopped by its pid.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaro::testing {
+
+// A fresh folder under /tmp (short, for socket paths), removed with everything in it.
+class RuntimeDir {
+  public:
+    RuntimeDir();
+    ~RuntimeDir();
+    RuntimeDir(const RuntimeDir&) = delete;
+    RuntimeDir& operator=(const RuntimeDir&) = delete;
+    const std::string& path() const { return path_; }
+    // Where the link keeps its sockets when XDG_RUNTIME_DIR is this folder.
+    std::string link_dir() const { return path_ + "/tessaro-link"; }
+
+  private:
+    std::string path_;
+};
+
+class LjSimProcess {
+  public:
+    // Starts tessaro-ljsim with XDG_RUNTIME_DIR = runtime_dir and the given arguments.
+    LjSimProcess(const std::string& runtime_dir, const std::vector<std::string>& args);
+    ~LjSimProcess();  // SIGTERM by pid, then waits for it
+    LjSimProcess(const LjSimProcess&) = delete;
+    LjSimProcess& operator=(const LjSimProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The next line it printed, or nothing when none came within `limit` (a guard
+    // against a stuck test, not a speed check).
+    std::optional<std::string> NextLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    void Signal(int signal_number) const;
+    // SIGTERM, wait; the exit status (or -1 when it did not exit normally).
+    int Stop();
+
+  private:
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    std::string buffer_;
+};
+
+// Runs tessaro-ljsim with the arguments to completion; its exit status.
+int RunLjSim(const std::string& runtime_dir, const std::vector<std::string>& args);
+
+}  // namespace tessaro::testing
