@@ -1,0 +1,42 @@
+#pragma once
+// A control surface for tests: a JACK client of its own with one MIDI output port (what
+// the surface sends) and one MIDI input port (what it receives, e.g. its lights).
+
+#include <jack/jack.h>
+
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace tessaro::testing {
+
+class JackSurface {
+  public:
+    // Ports "<client>:midi_out" and "<client>:midi_in"; ok() is false without a server.
+    explicit JackSurface(const std::string& client);
+    ~JackSurface();
+    JackSurface(const JackSurface&) = delete;
+    JackSurface& operator=(const JackSurface&) = delete;
+
+    bool ok() const { return client_ != nullptr; }
+    // One message of 1 to 3 bytes; goes out in the next process cycle.
+    void Send(std::initializer_list<std::uint8_t> bytes);
+    // Waits up to `deadline` until `count` messages have arrived in all; returns them.
+    std::vector<std::uint32_t> WaitReceived(std::size_t count, std::chrono::milliseconds deadline);
+
+  private:
+    static int Process(jack_nframes_t frames, void* self);
+
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    // A plain lock: this is a test's surface, not a realtime client.
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint8_t>> to_send_;
+    std::vector<std::uint32_t> received_;
+};
+
+}  // namespace tessaro::testing

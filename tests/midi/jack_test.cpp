@@ -1,0 +1,150 @@
+// Real MIDI through a JACK server (started by the test fixture): a control surface of the
+// tests talks to TMidiInput and TMidiOutput on RtMidi's JACK ports.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dispatch/midiunit.h"
+#include "midi/midi_input.h"
+#include "midi/midi_output.h"
+#include "platform/midi/rtmidi_system.h"
+#include "platform/uipost/test_ui_thread.h"
+#include "tests/midi/jack_surface.h"
+#include "tests/support/core_fixture.h"
+
+namespace tessaro {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSurfaceName = "test-surface:midi";  // the ports midi_out and midi_in
+
+std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    return status | (data1 << 8) | (static_cast<std::uint32_t>(data2) << 16);
+}
+
+class JackMidi : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(surface.ok()) << "no JACK server (the test fixture starts one)";
+    }
+    testing::JackSurface surface{"test-surface"};
+    std::unique_ptr<platform::MidiSystem> system = platform::CreateRtMidiSystem("Tessaro");
+    platform::TestUiThread ui;
+
+    // Sends, then waits a while for the answer; again, up to a generous deadline.
+    bool UntilAnswered(const std::function<void()>& send, const std::function<bool()>& answered) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            send();
+            if (ui.RunUntil(answered, 1s)) return true;
+        }
+        return false;
+    }
+};
+
+// A back end that is not there (no JACK server by that name; no ALSA sequencer on
+// machines without sound hardware) hides nothing else and prints nothing.
+TEST(RtMidiSystem, AMissingBackEndPrintsNothing) {
+    const std::string server =
+        std::getenv("JACK_DEFAULT_SERVER") ? std::getenv("JACK_DEFAULT_SERVER") : "";
+    setenv("JACK_DEFAULT_SERVER", "tessaro-no-such-server", 1);
+    ::testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStdout();
+    auto system = platform::CreateRtMidiSystem("Tessaro");
+    const unsigned inputs = system->InputCount();
+    const unsigned outputs = system->OutputCount();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(out, "");
+    // Whatever ALSA has (nothing here without sound hardware) is still listed.
+    std::string name;
+    for (unsigned n = 0; n < inputs; ++n)
+        EXPECT_EQ(system->InputName(n, name), platform::midi_result::kOk);
+    for (unsigned n = 0; n < outputs; ++n)
+        EXPECT_EQ(system->OutputName(static_cast<int>(n), name), platform::midi_result::kOk);
+}
+
+TEST_F(JackMidi, TheSurfaceIsListedOnceByOneNameForBothSides) {
+    TMidiInput input(*system, ui);
+    std::vector<std::string> inputs;
+    for (int n = 0; n < input.DeviceCount(); ++n) {
+        input.SetDeviceID(n);
+        inputs.push_back(input.ProductName());
+    }
+    EXPECT_EQ(std::count(inputs.begin(), inputs.end(), kSurfaceName), 1)
+        << ::testing::PrintToString(inputs);
+    TMidiOutput output(*system, ui);
+    EXPECT_NO_THROW(output.SetProductName(kSurfaceName));
+    // Our own ports are not offered as devices.
+    for (const auto& name : inputs) EXPECT_NE(name.rfind("Tessaro", 0), 0u) << name;
+}
+
+TEST_F(JackMidi, APressOnTheSurfaceLightsItsButton) {
+    testing::CoreFixture fx;
+    TMidiInput input(*system, ui);
+    TMidiOutput output(*system, ui);
+    fx.core->midi_out = &output;
+    fx.DefineButtons(1, 176, 73);
+    fx.core->show.button(1, 1).glow = 1;
+    input.OnMidiInput = [&] {
+        while (input.PendingCount() > 0) {
+            auto e = input.TakeEvent();
+            HandleMidiEvent(*fx.core, e->Status, e->Data1, e->Data2);
+        }
+    };
+    input.SetProductName(kSurfaceName);
+    input.Open();
+    ASSERT_TRUE(input.IsOpen()) << input.ErrorText(input.Error());
+    input.Start();
+    output.SetProductName(kSurfaceName);
+    ASSERT_TRUE(output.Open()) << output.ErrorText(output.Error());
+
+    // A busy machine may miss a JACK period (and what it carried): press again until the
+    // light comes back.
+    ASSERT_TRUE(UntilAnswered(
+        [&] {
+            surface.Send({176, 73, 127});
+        },
+        [&] { return fx.core->status.lbl_midi_sent != ""; }));
+    EXPECT_EQ(fx.core->status.lbl_midi_received, "176 - 73 - 127");
+    const auto lights = surface.WaitReceived(1, 10s);
+    ASSERT_FALSE(lights.empty());
+    for (std::uint32_t light : lights) EXPECT_EQ(light, Pack(176, 73, 127));
+
+    input.Close();
+    EXPECT_EQ(input.PendingCount(), 0);
+    EXPECT_TRUE(output.Close());
+}
+
+TEST_F(JackMidi, ClockAndActiveSensingFromTheSurfaceAreNotQueued) {
+    TMidiInput input(*system, ui);
+    input.SetProductName(kSurfaceName);
+    input.Open();
+    ASSERT_TRUE(input.IsOpen());
+    input.Start();
+    // JACK keeps the order: had clock or sensing been queued, they would come first.
+    ASSERT_TRUE(UntilAnswered(
+        [&] {
+            surface.Send({248});
+            surface.Send({254});
+            surface.Send({144, 60, 100});
+        },
+        [&] { return input.PendingCount() > 0; }));
+    auto event = input.TakeEvent();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(Pack(event->Status, event->Data1, event->Data2), Pack(144, 60, 100));
+    EXPECT_EQ(input.TakeEvent(), nullptr);
+}
+
+}  // namespace
+}  // namespace tessaro
