@@ -53,17 +53,9 @@ void JackSurface::Send(std::initializer_list<std::uint8_t> bytes) {
     to_send_.emplace_back(bytes);
 }
 
-std::vector<std::uint32_t> JackSurface::WaitReceived(std::size_t count,
-                                                     std::chrono::milliseconds deadline) {
-    const auto until = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-        {
-            std::lock_guard lock(mutex_);
-            if (received_.size() >= count || std::chrono::steady_clock::now() >= until)
-                return received_;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+std::vector<std::uint32_t> JackSurface::Received() {
+    std::lock_guard lock(mutex_);
+    return received_;
 }
 
 }  // namespace tessaro::testing

@@ -24,8 +24,8 @@ class JackSurface {
     bool ok() const { return client_ != nullptr; }
     // One message of 1 to 3 bytes; goes out in the next process cycle.
     void Send(std::initializer_list<std::uint8_t> bytes);
-    // Waits up to `deadline` until `count` messages have arrived in all; returns them.
-    std::vector<std::uint32_t> WaitReceived(std::size_t count, std::chrono::milliseconds deadline);
+    // Every message received so far, packed as status | data1 << 8 | data2 << 16.
+    std::vector<std::uint32_t> Received();
 
   private:
     static int Process(jack_nframes_t frames, void* self);

@@ -109,17 +109,16 @@ TEST_F(JackMidi, APressOnTheSurfaceLightsItsButton) {
     output.SetProductName(kSurfaceName);
     ASSERT_TRUE(output.Open()) << output.ErrorText(output.Error());
 
-    // A busy machine may miss a JACK period (and what it carried): press again until the
+    // A busy machine may miss a JACK period (and what it carried): press again until a
     // light comes back.
     ASSERT_TRUE(UntilAnswered(
         [&] {
             surface.Send({176, 73, 127});
         },
-        [&] { return fx.core->status.lbl_midi_sent != ""; }));
+        [&] { return !surface.Received().empty(); }));
     EXPECT_EQ(fx.core->status.lbl_midi_received, "176 - 73 - 127");
-    const auto lights = surface.WaitReceived(1, 10s);
-    ASSERT_FALSE(lights.empty());
-    for (std::uint32_t light : lights) EXPECT_EQ(light, Pack(176, 73, 127));
+    EXPECT_EQ(fx.core->status.lbl_midi_sent, "176 - 73 - 127");
+    for (std::uint32_t light : surface.Received()) EXPECT_EQ(light, Pack(176, 73, 127));
 
     input.Close();
     EXPECT_EQ(input.PendingCount(), 0);
