@@ -117,10 +117,10 @@ void DeviceEditor::ApplyDeviceEdits() {
         Half h = half(which);
         h.block.count = h.next_id;
         for (int r = 1; r <= h.next_id - 1; ++r) {
-            TControlDef& slot = h.block.slots[r - 1];
-            slot.status = StrToInt(h.grid.cell(1, r));
-            slot.data1 = StrToInt(h.grid.cell(2, r));
-            slot.reserved[0] = 0;  // the length byte of the unused text field
+            TControlDef& def = h.block.slot[r - 1];
+            def.status = StrToInt(h.grid.cell(1, r));
+            def.data1 = StrToInt(h.grid.cell(2, r));
+            def.reserved[0] = 0;  // the length byte of the unused text field
         }
     }
 }
@@ -143,10 +143,10 @@ bool DeviceEditor::LoadDeviceFile(const std::string& path) {
             h.next_id = count;
             h.grid.setRowCount(count);
             for (int r = 1; r <= count - 1; ++r) {
-                const TControlDef& slot = h.block.slots[r - 1];
+                const TControlDef& def = h.block.slot[r - 1];
                 h.grid.setCell(0, r, std::to_string(r));
-                h.grid.setCell(1, r, std::to_string(slot.status));
-                h.grid.setCell(2, r, std::to_string(slot.data1));
+                h.grid.setCell(1, r, std::to_string(def.status));
+                h.grid.setCell(2, r, std::to_string(def.data1));
             }
         } else {
             // No entries: the next one is 1, whatever the grid held before.

@@ -65,7 +65,7 @@ struct TControlDef {
 // than the number of defined controls) and 128 slots.
 struct TDeviceBlock {
     std::int32_t count;
-    TControlDef slots[kControlCount];
+    TControlDef slot[kControlCount];  // not "slots": Qt defines that word away
 };
 
 struct TDeviceDef {
@@ -81,10 +81,10 @@ struct TDeviceDef {
     int definedFaders() const {
         return faders.count > 1 ? std::min(faders.count - 1, kControlCount) : 0;
     }
-    const TControlDef& button(int b) const { return buttons.slots[b - 1]; }
-    const TControlDef& fader(int f) const { return faders.slots[f - 1]; }
-    TControlDef& button(int b) { return buttons.slots[b - 1]; }
-    TControlDef& fader(int f) { return faders.slots[f - 1]; }
+    const TControlDef& button(int b) const { return buttons.slot[b - 1]; }
+    const TControlDef& fader(int f) const { return faders.slot[f - 1]; }
+    TControlDef& button(int b) { return buttons.slot[b - 1]; }
+    TControlDef& fader(int f) { return faders.slot[f - 1]; }
 };
 
 // --- layout checks -------------------------------------------------------------------
@@ -136,7 +136,7 @@ static_assert(offsetof(TControlDef, data1) == 4);
 static_assert(offsetof(TControlDef, reserved) == 8);
 
 static_assert(sizeof(TDeviceBlock) == 5124);
-static_assert(offsetof(TDeviceBlock, slots) == 4);
+static_assert(offsetof(TDeviceBlock, slot) == 4);
 static_assert(sizeof(TDeviceDef) == 2 * 5124);
 
 }  // namespace tessaro
