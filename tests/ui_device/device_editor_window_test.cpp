@@ -11,6 +11,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <random>
 
 #include "device/device_editor.h"
 #include "dispatch/midiunit.h"
@@ -109,7 +110,7 @@ TEST(DeviceEditorWindow, LearnFieldsFollowMessagesWhileHiddenAndTickedOnly) {
 TEST(DeviceEditorWindow, SaveAndLoadGoThroughTheChosenFile) {
     WindowFixture fx;
     const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tessaro-ui-" + std::to_string(getpid()) + ".tsd"))
+                              ("tessaro-ui-" + std::to_string(std::random_device()()) + ".tsd"))
                                  .string();
     int settings_saved = 0;
     fx.editor.save_settings = [&] { ++settings_saved; };
