@@ -76,8 +76,10 @@ void ButtonGlowClicked(Core& core, bool checked) {
     SendButtonLed(core, core.state.selected_button);
 }
 
+// The limit is count - 1, but never past the 128 records of a page: a damaged device file
+// can carry any count.
 void ButtonIdUp(Core& core) {
-    if (core.state.selected_button < core.device.buttonCount() - 1) ++core.state.selected_button;
+    if (core.state.selected_button < core.device.definedButtons()) ++core.state.selected_button;
     ShowButtonDetails(core);
 }
 
@@ -136,7 +138,7 @@ void FaderThresholdDownStep(Core& core, int delta) {
 }
 
 void FaderIdUp(Core& core) {
-    if (core.state.selected_fader < core.device.faderCount() - 1) ++core.state.selected_fader;
+    if (core.state.selected_fader < core.device.definedFaders()) ++core.state.selected_fader;
     ShowFaderDetails(core);
 }
 

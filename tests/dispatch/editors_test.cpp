@@ -63,6 +63,19 @@ TEST(Editors, IdArrowsStayWithinTheDefinedControls) {
     EXPECT_EQ(fx.core->state.selected_button, 1);
 }
 
+TEST(Editors, IdArrowsNeverPassThe128RecordsOfAPage) {
+    CoreFixture fx;
+    fx.core->device.buttons.count = 500;  // as a damaged device file may carry
+    fx.core->device.faders.count = 500;
+    for (int i = 0; i < 200; ++i) {
+        ButtonIdUp(*fx.core);
+        FaderIdUp(*fx.core);
+    }
+    EXPECT_EQ(fx.core->state.selected_button, kControlCount);
+    EXPECT_EQ(fx.core->state.selected_fader, kControlCount);
+    EXPECT_EQ(fx.core->fader_editor.lbl_fader_id, "128");
+}
+
 TEST(Editors, ThresholdArrowsStopAt127AndZero) {
     CoreFixture fx;
     for (int i = 0; i < 130; ++i) FaderThresholdUpStep(*fx.core, +1);
