@@ -10,7 +10,7 @@ class LinkLabel : public QLabel {
   public:
     explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
 
-  signals:
+  Q_SIGNALS:
     void clicked();
 
   protected:
