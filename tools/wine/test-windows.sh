@@ -9,7 +9,7 @@ wine=${TESSARO_WINE:-/usr/lib/wine/wine64}
 wineserver=$(dirname "$wine")/wineserver
 
 "$root/tools/build.sh" "$dir" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DTESSARO_WITH_QT=OFF -DTESSARO_WITH_RTMIDI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DTESSARO_WITH_QT=OFF -DTESSARO_WITH_RTMIDI=OFF -DCMAKE_BUILD_TYPE=Release
 
 scratch=$(mktemp -d)
 export WINEPREFIX=$scratch/prefix
