@@ -76,27 +76,6 @@ bool Flush(int fd, std::vector<std::uint8_t>& out) {
     return out.size() <= kMaxPendingOut;
 }
 
-enum class ReadResult { kData, kDrained, kClosed };
-
-ReadResult ReadChunk(int fd, std::vector<std::uint8_t>& in) {
-    const std::size_t old = in.size();
-    in.resize(old + kReadChunk);
-    for (;;) {
-        const ssize_t n = recv(fd, in.data() + old, kReadChunk, 0);
-        if (n > 0) {
-            in.resize(old + static_cast<std::size_t>(n));
-            return ReadResult::kData;
-        }
-        in.resize(old);
-        if (n < 0 && errno == EINTR) {
-            in.resize(old + kReadChunk);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::kDrained;
-        return ReadResult::kClosed;
-    }
-}
-
 }  // namespace
 
 SocketWindowMessages::SocketWindowMessages() : SocketWindowMessages(Options{}) {}
@@ -107,6 +86,7 @@ SocketWindowMessages::SocketWindowMessages(Options options) : options_(std::move
     wait_fd_ = epoll_create1(EPOLL_CLOEXEC);
     event_fd_ = epoll_create1(EPOLL_CLOEXEC);
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    scratch_.resize(kReadChunk);
     epoll_event ev{};
     ev.events = EPOLLIN;
     ev.data.fd = wait_fd_;
@@ -124,15 +104,62 @@ SocketWindowMessages::~SocketWindowMessages() {
     close(wake_fd_);
 }
 
-void SocketWindowMessages::Watch(int fd, bool in, bool out, bool add) {
+void SocketWindowMessages::Watch(int fd, FdRole role, std::uint64_t key) {
     epoll_event ev{};
-    ev.events = (in ? EPOLLIN : 0u) | (out ? EPOLLOUT : 0u);
+    ev.events = EPOLLIN;
     ev.data.fd = fd;
-    epoll_ctl(wait_fd_, add ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &ev);
+    epoll_ctl(wait_fd_, EPOLL_CTL_ADD, fd, &ev);
+    watched_[fd] = Watched{role, key, false, false};
+}
+
+// Only changes what is asked of the poll set when it differs: a system call saved per frame.
+void SocketWindowMessages::WatchOut(int fd, bool out) {
+    auto it = watched_.find(fd);
+    if (it == watched_.end() || it->second.out == out) return;
+    it->second.out = out;
+    if (it->second.parked) return;
+    epoll_event ev{};
+    ev.events = EPOLLIN | (out ? EPOLLOUT : 0u);
+    ev.data.fd = fd;
+    epoll_ctl(wait_fd_, EPOLL_CTL_MOD, fd, &ev);
+}
+
+// A parked socket is out of the poll set altogether (even a hang-up would wake a wait).
+void SocketWindowMessages::Park(int fd, bool parked) {
+    auto it = watched_.find(fd);
+    if (it == watched_.end() || it->second.parked == parked) return;
+    it->second.parked = parked;
+    if (parked) {
+        epoll_ctl(wait_fd_, EPOLL_CTL_DEL, fd, nullptr);
+    } else {
+        epoll_event ev{};
+        ev.events = EPOLLIN | (it->second.out ? EPOLLOUT : 0u);
+        ev.data.fd = fd;
+        epoll_ctl(wait_fd_, EPOLL_CTL_ADD, fd, &ev);
+    }
 }
 
 void SocketWindowMessages::Unwatch(int fd) {
-    epoll_ctl(wait_fd_, EPOLL_CTL_DEL, fd, nullptr);
+    auto it = watched_.find(fd);
+    if (it == watched_.end()) return;
+    if (!it->second.parked) epoll_ctl(wait_fd_, EPOLL_CTL_DEL, fd, nullptr);
+    watched_.erase(it);
+}
+
+SocketWindowMessages::ReadResult SocketWindowMessages::ReadSome(int fd,
+                                                                std::vector<std::uint8_t>& in) {
+    for (;;) {
+        const ssize_t n = recv(fd, scratch_.data(), scratch_.size(), 0);
+        if (n > 0) {
+            in.insert(in.end(), scratch_.data(), scratch_.data() + n);
+            // Less than asked for: nothing more waits now, and the poll set says when it does.
+            return static_cast<std::size_t>(n) < scratch_.size() ? ReadResult::kDrained
+                                                                 : ReadResult::kData;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::kDrained;
+        return ReadResult::kClosed;
+    }
 }
 
 // ---- finding and reaching other windows ----
@@ -156,7 +183,7 @@ SocketWindowMessages::Remote* SocketWindowMessages::EnsureRemote(WindowHandle to
     Remote& remote = remote_[to];
     remote.fd = fd;
     remote.id = next_id_++;
-    Watch(fd, true, false, true);
+    Watch(fd, FdRole::kRemote, to);
     return &remote;
 }
 
@@ -237,7 +264,7 @@ std::int32_t SocketWindowMessages::SendFrame(WindowHandle to, std::vector<std::u
         CloseRemote(to);
         return 0;
     }
-    if (!remote->out.empty()) Watch(remote->fd, true, true, false);
+    WatchOut(remote->fd, !remote->out.empty());
 
     waiting_.insert(serial);
     const auto deadline = Clock::now() + options_.timeout;
@@ -269,10 +296,7 @@ std::int32_t SocketWindowMessages::SendFrame(WindowHandle to, std::vector<std::u
             }
             break;
         }
-        std::array<epoll_event, 16> events{};
-        epoll_wait(wait_fd_, events.data(), static_cast<int>(events.size()),
-                   static_cast<int>(left.count()));
-        Sweep();
+        Service(static_cast<int>(left.count()));
     }
     waiting_.erase(serial);
     replies_.erase(serial);
@@ -281,58 +305,73 @@ std::int32_t SocketWindowMessages::SendFrame(WindowHandle to, std::vector<std::u
 
 // ---- serving our own windows ----
 
-void SocketWindowMessages::Sweep() {
-    AcceptAll();
-    std::vector<std::uint64_t> ids;
-    for (const auto& [id, conn] : incoming_) ids.push_back(id);
-    for (std::uint64_t id : ids) ServiceIncoming(id);
-    std::vector<WindowHandle> remotes;
-    for (const auto& [window, remote] : remote_) remotes.push_back(window);
-    for (WindowHandle window : remotes) ReadRemote(window);
+void SocketWindowMessages::Service(int timeout_ms) {
+    std::array<epoll_event, 32> events{};
+    int n = epoll_wait(wait_fd_, events.data(), static_cast<int>(events.size()), timeout_ms);
+    for (int i = 0; i < n; ++i) {
+        // Handlers run in between: look every socket up afresh, it may be gone.
+        auto it = watched_.find(events[static_cast<std::size_t>(i)].data.fd);
+        if (it == watched_.end()) continue;
+        const Watched w = it->second;
+        switch (w.role) {
+            case FdRole::kListener:
+                Accept(static_cast<WindowHandle>(w.key));
+                break;
+            case FdRole::kIncoming:
+                ServiceIncoming(w.key);
+                break;
+            case FdRole::kRemote:
+                ReadRemote(static_cast<WindowHandle>(w.key));
+                break;
+        }
+    }
 }
 
-void SocketWindowMessages::AcceptAll() {
-    std::vector<std::pair<WindowHandle, int>> listeners;
-    for (const auto& [window, local] : local_) {
-        if (local.listen_fd >= 0) listeners.emplace_back(window, local.listen_fd);
-    }
-    for (auto [window, listen_fd] : listeners) {
-        for (;;) {
-            const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) {
-                if (errno == EINTR) continue;
-                break;
-            }
-            ucred cred{};
-            socklen_t len = sizeof cred;
-            if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
-                close(fd);
-                continue;
-            }
-            const std::uint64_t id = next_id_++;
-            incoming_[id] = Incoming{fd, window, {}, {}, false};
-            Watch(fd, true, false, true);
+void SocketWindowMessages::Accept(WindowHandle window) {
+    auto local = local_.find(window);
+    if (local == local_.end() || local->second.listen_fd < 0) return;
+    const int listen_fd = local->second.listen_fd;
+    for (;;) {
+        const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR) continue;
+            return;
         }
+        ucred cred{};
+        socklen_t len = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+            close(fd);
+            continue;
+        }
+        const std::uint64_t id = next_id_++;
+        incoming_[id] = Incoming{fd, window, {}, {}, false, false};
+        Watch(fd, FdRole::kIncoming, id);
     }
 }
 
 void SocketWindowMessages::CloseIncoming(std::uint64_t id) {
     auto it = incoming_.find(id);
     if (it == incoming_.end()) return;
-    if (!it->second.busy) Unwatch(it->second.fd);
+    Unwatch(it->second.fd);
     close(it->second.fd);
     incoming_.erase(it);
 }
 
 void SocketWindowMessages::ServiceIncoming(std::uint64_t id) {
     auto it = incoming_.find(id);
-    if (it == incoming_.end() || it->second.busy) return;
+    if (it == incoming_.end()) return;
+    if (it->second.busy) {
+        // Its request is being handled further up: leave it until that is done.
+        it->second.parked = true;
+        Park(it->second.fd, true);
+        return;
+    }
     if (!Flush(it->second.fd, it->second.out)) return CloseIncoming(id);
-    Watch(it->second.fd, true, !it->second.out.empty(), false);
+    WatchOut(it->second.fd, !it->second.out.empty());
     for (;;) {
         it = incoming_.find(id);
         if (it == incoming_.end() || it->second.busy) return;
-        const ReadResult read = ReadChunk(it->second.fd, it->second.in);
+        const ReadResult read = ReadSome(it->second.fd, it->second.in);
         if (read == ReadResult::kClosed) return CloseIncoming(id);
         // Answer every whole frame received so far, one at a time.
         for (;;) {
@@ -359,9 +398,7 @@ void SocketWindowMessages::Dispatch(std::uint64_t id, const std::vector<std::uin
     const Frame& frame = parsed.frame;
     Incoming& conn = incoming_.at(id);
     const WindowHandle window = conn.window;
-    // Out of the poll set while its handler runs, so that a nested wait does not spin on it.
     conn.busy = true;
-    Unwatch(conn.fd);
 
     std::int32_t result = 0;
     if (auto local = local_.find(window); local != local_.end()) {
@@ -381,13 +418,13 @@ void SocketWindowMessages::Dispatch(std::uint64_t id, const std::vector<std::uin
     if (it == incoming_.end()) return;
     Incoming& after = it->second;
     after.busy = false;
-    AppendReply(after.out, frame.serial, result);
-    if (!Flush(after.fd, after.out)) {
-        close(after.fd);
-        incoming_.erase(it);
-        return;
+    if (after.parked) {
+        after.parked = false;
+        Park(after.fd, false);
     }
-    Watch(after.fd, true, !after.out.empty(), true);
+    AppendReply(after.out, frame.serial, result);
+    if (!Flush(after.fd, after.out)) return CloseIncoming(id);
+    WatchOut(after.fd, !after.out.empty());
 }
 
 void SocketWindowMessages::ReadRemote(WindowHandle to) {
@@ -395,9 +432,9 @@ void SocketWindowMessages::ReadRemote(WindowHandle to) {
     if (it == remote_.end() || it->second.fd < 0) return;
     Remote& remote = it->second;
     if (!Flush(remote.fd, remote.out)) return CloseRemote(to);
-    Watch(remote.fd, true, !remote.out.empty(), false);
+    WatchOut(remote.fd, !remote.out.empty());
     for (;;) {
-        const ReadResult read = ReadChunk(remote.fd, remote.in);
+        const ReadResult read = ReadSome(remote.fd, remote.in);
         if (read == ReadResult::kClosed) return CloseRemote(to);
         for (;;) {
             const ParseResult parsed = ParseFrame(remote.in);
@@ -484,7 +521,7 @@ WindowHandle SocketWindowMessages::CreateLocalWindow(std::string_view class_name
     next_candidate_ = window + 1;
     CloseRemote(window);  // a connection to an earlier owner of this number
     if (local.listen_fd >= 0) {
-        Watch(local.listen_fd, true, false, true);
+        Watch(local.listen_fd, FdRole::kListener, window);
         const std::string link_name = ClassLinkName(class_name);
         if (!link_name.empty()) ClaimClass(link_name, window, local);
     }
@@ -520,12 +557,16 @@ void SocketWindowMessages::PostMessage(WindowHandle own_window, std::uint32_t ms
     }
     const std::uint64_t one = 1;
     (void)!write(wake_fd_, &one, sizeof one);
+    // After the write: a loop that sees the flag finds the count to take.
+    wake_pending_.store(true);
 }
 
 void SocketWindowMessages::ProcessPending() {
-    Sweep();
-    std::uint64_t count = 0;
-    (void)!read(wake_fd_, &count, sizeof count);
+    Service(0);
+    if (wake_pending_.exchange(false)) {
+        std::uint64_t count = 0;
+        (void)!read(wake_fd_, &count, sizeof count);
+    }
     std::deque<Posted> batch;
     {
         std::lock_guard lock(posted_mutex_);

@@ -7,6 +7,7 @@
 // Everything except PostMessage runs on one thread (the user-interface thread). The
 // owner's event loop watches EventFd() and calls ProcessPending() when it is readable.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/window_messages.h"
@@ -72,7 +74,8 @@ class SocketWindowMessages : public WindowMessages {
         int fd = -1;
         WindowHandle window = 0;
         std::vector<std::uint8_t> in, out;
-        bool busy = false;  // its request is being handled
+        bool busy = false;    // its request is being handled
+        bool parked = false;  // out of the poll set until that is done
     };
     struct Remote {  // our connection to another process's window
         int fd = -1;
@@ -92,8 +95,9 @@ class SocketWindowMessages : public WindowMessages {
     std::uint32_t NextSerial();
     Remote* EnsureRemote(WindowHandle to);
     void CloseRemote(WindowHandle to);
-    void Sweep();
-    void AcceptAll();
+    // Waits up to timeout_ms for sockets that are ready, and serves those.
+    void Service(int timeout_ms);
+    void Accept(WindowHandle window);
     void ServiceIncoming(std::uint64_t id);
     void Dispatch(std::uint64_t id, const std::vector<std::uint8_t>& bytes);
     void CloseIncoming(std::uint64_t id);
@@ -101,8 +105,19 @@ class SocketWindowMessages : public WindowMessages {
     bool IsLive(WindowHandle window);
     int ListenAt(WindowHandle candidate);
     void ClaimClass(const std::string& link_name, WindowHandle window, LocalWindow& local);
-    void Watch(int fd, bool in, bool out, bool add);
+    enum class FdRole { kListener, kIncoming, kRemote };
+    struct Watched {
+        FdRole role;
+        std::uint64_t key;  // window handle or connection id
+        bool out = false;   // also waiting until it can write
+        bool parked = false;
+    };
+    void Watch(int fd, FdRole role, std::uint64_t key);
+    void WatchOut(int fd, bool out);
+    void Park(int fd, bool parked);
     void Unwatch(int fd);
+    enum class ReadResult { kData, kDrained, kClosed };
+    ReadResult ReadSome(int fd, std::vector<std::uint8_t>& in);
 
     Options options_;
     bool dir_ok_ = false;
@@ -110,6 +125,8 @@ class SocketWindowMessages : public WindowMessages {
     int wake_fd_ = -1;   // eventfd: posted messages waiting
     int event_fd_ = -1;  // epoll over wait_fd_ and wake_fd_, for the owner's event loop
 
+    std::unordered_map<int, Watched> watched_;
+    std::vector<std::uint8_t> scratch_;  // one read's bytes, before they go to a connection
     std::map<WindowHandle, LocalWindow> local_;
     std::map<std::uint64_t, Incoming> incoming_;
     std::map<WindowHandle, Remote> remote_;
@@ -120,6 +137,7 @@ class SocketWindowMessages : public WindowMessages {
     std::map<std::uint32_t, std::int32_t> replies_;  // answers that arrived for them
     int timeouts_ = 0;
 
+    std::atomic<bool> wake_pending_{false};  // the eventfd may hold a count to take
     std::mutex posted_mutex_;
     std::deque<Posted> posted_;
 };
