@@ -91,12 +91,15 @@ void TMidiOutput::SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_
 }
 
 void TMidiOutput::SendLong(const std::uint8_t* data, std::uint16_t length) {
-    // Owned by the system until it reports the block as sent.
-    auto* block = new TMyMidiHdr(length);
+    // Lent to the system until it reports the block as sent; kept here so that a block
+    // whose report never comes is still released with the component.
+    auto block = std::make_unique<TMyMidiHdr>(length);
     if (length > 0) std::memcpy(block->header()->data, data, length);
     block->header()->recorded = length;
-    const platform::MidiResult result = system_.SendLong(handle_, block->header());
-    if (result != mr::kOk) delete block;
+    platform::SysexBuffer* header = block->header();
+    sending_.push_back(std::move(block));
+    const platform::MidiResult result = system_.SendLong(handle_, header);
+    if (result != mr::kOk) Release(header);
     Check(result);
 }
 
@@ -111,10 +114,14 @@ void TMidiOutput::SendEvent(const TMyMidiEvent& event) {
     }
 }
 
+void TMidiOutput::Release(platform::SysexBuffer* header) {
+    TMyMidiHdr* block = header != nullptr ? TMyMidiHdr::FromHeader(header) : nullptr;
+    std::erase_if(sending_, [block](const auto& b) { return b.get() == block; });
+}
+
 void TMidiOutput::OnPosted(std::uint32_t msg, std::uintptr_t param) {
     if (msg != kMsgMidiOutput) return;
-    auto* header = reinterpret_cast<platform::SysexBuffer*>(param);
-    if (header != nullptr) delete TMyMidiHdr::FromHeader(header);
+    Release(reinterpret_cast<platform::SysexBuffer*>(param));
     if (Onmidioutput) Onmidioutput();
 }
 

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "midi/midi_callback.h"
 #include "midi/midi_errors.h"
@@ -52,6 +53,7 @@ class TMidiOutput : public ShortMessageOutput {
   private:
     void OnPosted(std::uint32_t msg, std::uintptr_t param);
     void Check(platform::MidiResult result);
+    void Release(platform::SysexBuffer* header);  // a block the system is done with
 
     platform::MidiSystem& system_;
     std::uint16_t device_count_ = 0;
@@ -61,7 +63,8 @@ class TMidiOutput : public ShortMessageOutput {
     bool open_ = false;
     platform::MidiHandle handle_ = 0;
     std::unique_ptr<TCallbackInfo> callback_;
-    std::unique_ptr<platform::PostTarget> window_;  // destroyed first: drops unhandled posts
+    std::vector<std::unique_ptr<TMyMidiHdr>> sending_;  // blocks the system has not given back
+    std::unique_ptr<platform::PostTarget> window_;      // destroyed first: drops unhandled posts
 };
 
 }  // namespace tessaro

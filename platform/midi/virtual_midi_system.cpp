@@ -81,13 +81,17 @@ struct VirtualMidiSystem::Input {
 
     void Deliver(Job& job) {
         if (job.kind == Job::Stream) {
+            // Paced in small bursts: what is due goes out, then the thread sleeps a little
+            // instead of spinning, so that it leaves the other threads their share.
             const auto begin = Clock::now();
+            const auto due = [&](std::size_t i) {
+                return begin + std::chrono::nanoseconds(static_cast<std::int64_t>(
+                                   static_cast<double>(i) * 1e9 / job.per_second));
+            };
             for (std::size_t i = 0; i < job.messages.size(); ++i) {
-                if (job.per_second > 0) {
-                    const auto due = begin + std::chrono::nanoseconds(static_cast<std::int64_t>(
-                                                 static_cast<double>(i) * 1e9 / job.per_second));
-                    while (Clock::now() < due) {
-                    }
+                if (job.per_second > 0 && Clock::now() < due(i)) {
+                    std::this_thread::sleep_until(
+                        std::max(due(i), Clock::now() + std::chrono::microseconds(100)));
                 }
                 std::lock_guard lock(deliver);
                 if (!Listening()) {

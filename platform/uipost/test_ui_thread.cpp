@@ -23,11 +23,13 @@ std::unique_ptr<PostTarget> TestUiThread::CreateTarget(Handler handler) {
 }
 
 void TestUiThread::Push(const Entry& entry) {
+    bool wake = false;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(entry);
+        wake = waiting_ > 0;  // a busy drainer finds the entry without being woken
     }
-    posted_.notify_all();
+    if (wake) posted_.notify_all();
 }
 
 void TestUiThread::Forget(Target* target) {
@@ -58,7 +60,9 @@ bool TestUiThread::RunUntil(const std::function<bool()>& done, std::chrono::mill
         if (std::chrono::steady_clock::now() >= until) return false;
         // Short waits: `done` may also turn true without a post.
         std::unique_lock lock(mutex_);
+        ++waiting_;
         posted_.wait_for(lock, std::chrono::milliseconds(5), [this] { return !queue_.empty(); });
+        --waiting_;
     }
 }
 

@@ -39,6 +39,7 @@ class TestUiThread : public UiThread {
     mutable std::mutex mutex_;
     std::condition_variable posted_;
     std::deque<Entry> queue_;
+    int waiting_ = 0;  // threads in RunUntil's wait
 };
 
 }  // namespace tessaro::platform
