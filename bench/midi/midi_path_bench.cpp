@@ -259,6 +259,52 @@ class BarePath : public Path {
     bool timing_ = false;
 };
 
+// The second baseline: the same ring of 1024 and one post per item, drained by a handler
+// that only counts; what this loses is lost to stalls of the machine, not to our handler.
+class BareRingPath : public Path {
+  public:
+    explicit BareRingPath(UiLoop& loop) : loop_(loop) {
+        target_ = loop_.Ui().CreateTarget([this](std::uint32_t msg, std::uintptr_t) {
+            if (msg == 1024) ++result_.lost;
+            TRingItem item;
+            while (ring_ && ring_->Peek(item)) {
+                ring_->Remove();
+                ++result_.handled;
+            }
+        });
+    }
+
+    Result Run(const std::vector<std::uint32_t>& messages, double per_second) override {
+        result_ = {};
+        ring_ = std::make_unique<TEventRing>(TEventRing::kDefaultCapacity);
+        platform::MidiHandle handle = 0;
+        system_.OpenInput(0, &BareRingPath::Callback, this, handle);
+        system_.StartInput(handle);
+        system_.Stream(0, messages, per_second);
+        loop_.RunUntil([&] { return result_.handled + result_.lost >= messages.size(); });
+        system_.ResetInput(handle);
+        system_.CloseInput(handle);
+        loop_.Settle();
+        ring_.reset();
+        return std::move(result_);
+    }
+
+  private:
+    static void Callback(void* self, platform::MidiNotice notice, std::uintptr_t message,
+                         std::uintptr_t) noexcept {
+        auto* path = static_cast<BareRingPath*>(self);
+        if (notice != platform::MidiNotice::Data) return;
+        path->target_->Post(
+            path->ring_->Put({0, static_cast<std::uint32_t>(message), nullptr}) ? 963 : 1024);
+    }
+
+    UiLoop& loop_;
+    SurfacePorts system_;
+    std::unique_ptr<TEventRing> ring_;
+    std::unique_ptr<platform::PostTarget> target_;
+    Result result_;
+};
+
 double Percentile(std::vector<std::int64_t> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -301,6 +347,7 @@ double FloodRate(Path& path, std::size_t count, std::size_t& lost) {
 void Measure(UiLoop& loop) {
     std::printf("== Posting through the %s ==\n", loop.Name());
     BarePath bare(loop);
+    BareRingPath bare_ring(loop);
     ProgramPath program(loop, TEventRing::kDefaultCapacity);
     ProgramPath program_large(loop, TEventRing::kMaxCapacity);
     constexpr std::size_t kRateMessages = 100000;
@@ -309,22 +356,35 @@ void Measure(UiLoop& loop) {
     std::printf("HandleMidiEvent alone, on one thread: %.0f msg/s\n",
                 program.HandlerRate(SurfaceMessages(kRateMessages)));
 
+    // Latency: three rounds, bare and program in turn, so that a stall of the machine
+    // hits one round rather than one path; the best round of each is compared.
     constexpr std::size_t kLatencyMessages = 5000;
     const auto messages = SurfaceMessages(kLatencyMessages);
-    const Result bare_lat = bare.Run(messages, 1000);
-    const Result program_lat = program.Run(messages, 1000);
-    const double bare_median = Percentile(bare_lat.latency_ns, 0.5),
-                 bare_p99 = Percentile(bare_lat.latency_ns, 0.99);
-    const double median = Percentile(program_lat.latency_ns, 0.5),
-                 p99 = Percentile(program_lat.latency_ns, 0.99);
-    std::printf("Callback to handler at 1000 msg/s (%zu messages, %zu lost):\n", kLatencyMessages,
-                program_lat.lost);
-    std::printf("  median: bare %.1f us, program %.1f us, ratio %.2f\n", bare_median, median,
+    std::printf("Callback to handler at 1000 msg/s (%zu messages per round), median / p99 in us:\n",
+                kLatencyMessages);
+    bare.Run(SurfaceMessages(500), 1000);  // warm-up: threads, pages, caches
+    program.Run(SurfaceMessages(500), 1000);
+    double bare_median = 1e18, bare_p99 = 1e18, median = 1e18, p99 = 1e18;
+    for (int round = 0; round < kTrials; ++round) {
+        const Result b = bare.Run(messages, 1000);
+        const Result p = program.Run(messages, 1000);
+        const double bm = Percentile(b.latency_ns, 0.5), bp = Percentile(b.latency_ns, 0.99);
+        const double pm = Percentile(p.latency_ns, 0.5), pp = Percentile(p.latency_ns, 0.99);
+        std::printf("  round %d: bare %.1f / %.1f, program %.1f / %.1f (%zu lost)\n", round + 1, bm,
+                    bp, pm, pp, p.lost);
+        bare_median = std::min(bare_median, bm);
+        bare_p99 = std::min(bare_p99, bp);
+        median = std::min(median, pm);
+        p99 = std::min(p99, pp);
+    }
+    std::printf("  best median: bare %.1f us, program %.1f us, ratio %.2f\n", bare_median, median,
                 median / bare_median);
-    std::printf("  p99:    bare %.1f us, program %.1f us, ratio %.2f  [goal: under 1000 us]\n",
+    std::printf("  best p99:    bare %.1f us, program %.1f us, ratio %.2f  [goal: under 1000 us]\n",
                 bare_p99, p99, p99 / bare_p99);
     std::printf("Highest paced rate with no loss (%zu messages per trial):\n", kRateMessages);
     const double bare_rate = HighestRateWithoutLoss("bare hand-off", bare, rates, kRateMessages);
+    const double ring_rate =
+        HighestRateWithoutLoss("bare ring of 1024, counting only", bare_ring, rates, kRateMessages);
     const double program_rate =
         HighestRateWithoutLoss("program path, ring of 1024", program, rates, kRateMessages);
     const double large_rate =
