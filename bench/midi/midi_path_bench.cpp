@@ -391,9 +391,11 @@ void Measure(UiLoop& loop) {
         HighestRateWithoutLoss("program path, ring of 5461", program_large, rates, kRateMessages);
     const auto ratio = [&](double r) { return bare_rate > 0 ? r / bare_rate : 0.0; };
     std::printf(
-        "  bare %.0f; ring of 1024: %.0f (ratio %.2f); ring of 5461: %.0f (ratio %.2f)  [goal: "
-        "100000]\n",
-        bare_rate, program_rate, ratio(program_rate), large_rate, ratio(large_rate));
+        "  bare %.0f; bare ring of 1024: %.0f (ratio %.2f); program, ring of 1024: %.0f (ratio "
+        "%.2f);\n"
+        "  program, ring of 5461: %.0f (ratio %.2f)  [goal: 100000]\n",
+        bare_rate, ring_rate, ratio(ring_rate), program_rate, ratio(program_rate), large_rate,
+        ratio(large_rate));
 
     std::size_t bare_lost = 0, program_lost = 0;
     const double bare_flood = FloodRate(bare, kRateMessages, bare_lost);
