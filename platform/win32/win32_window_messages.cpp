@@ -72,7 +72,22 @@ bool EnsureClass(const std::string& name) {
 
 Win32WindowMessages::Win32WindowMessages(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
+// A look-up's probe of a lost window; answered on this thread's message loop.
+struct Win32WindowMessages::Probe {
+    Win32WindowMessages* owner;  // null once the owner is gone or no longer waits
+    WindowHandle window;
+};
+
+void Win32WindowMessages::ProbeAnswered(Probe* probe) {
+    if (probe->owner != nullptr) {
+        probe->owner->lost_.erase(probe->window);
+        probe->owner->probes_.erase(probe->window);
+    }
+    delete probe;
+}
+
 Win32WindowMessages::~Win32WindowMessages() {
+    for (auto& [window, probe] : probes_) probe->owner = nullptr;
     for (WindowHandle window : own_) DestroyWindow(ToHwnd(window));
 }
 
@@ -80,14 +95,29 @@ WindowHandle Win32WindowMessages::FindWindow(std::string_view class_name) {
     const HWND found = FindWindowA(std::string(class_name).c_str(), nullptr);
     const WindowHandle handle = ToHandle(found);
     for (auto it = lost_.begin(); it != lost_.end();) {
-        it = IsWindow(ToHwnd(*it)) ? std::next(it) : lost_.erase(it);
+        if (IsWindow(ToHwnd(*it))) {
+            ++it;
+            continue;
+        }
+        if (auto probe = probes_.find(*it); probe != probes_.end()) {
+            probe->second->owner = nullptr;
+            probes_.erase(probe);
+        }
+        it = lost_.erase(it);
     }
-    if (handle != 0 && lost_.count(handle) != 0) {
-        // A window that stopped answering counts again once it answers a probe.
-        DWORD_PTR ignored = 0;
-        if (SendMessageTimeoutA(found, WM_NULL, 0, 0, SMTO_ABORTIFHUNG,
-                                static_cast<UINT>(timeout_.count()), &ignored) != 0) {
-            lost_.erase(handle);
+    if (handle != 0 && lost_.count(handle) != 0 && probes_.count(handle) == 0) {
+        // A window that stopped answering counts again once it answers a probe. The probe
+        // does not wait: its answer arrives through the message loop, so a look-up of a
+        // still hung LJ costs nothing.
+        auto* probe = new Probe{this, handle};
+        const SENDASYNCPROC answered = [](HWND, UINT, ULONG_PTR data, LRESULT) {
+            ProbeAnswered(reinterpret_cast<Probe*>(data));
+        };
+        if (SendMessageCallbackA(found, WM_NULL, 0, 0, answered,
+                                 reinterpret_cast<ULONG_PTR>(probe))) {
+            probes_[handle] = probe;
+        } else {
+            delete probe;
         }
     }
     return handle;

@@ -6,7 +6,8 @@
 // A send waits for the answer but not for ever: a window that does not answer within the
 // time-out (or that Windows already considers hung) gives 0, and further sends to it are
 // dropped at once until a look-up (FindWindow) finds it answering again, so that a hung LJ
-// cannot stall the user-interface thread on every fader move. Messages sent to our own
+// cannot stall the user-interface thread on every fader move. The look-up's probe does not
+// wait either; its answer arrives through the message loop. Messages sent to our own
 // windows by other programs are handled while we wait, as with SendMessageA.
 //
 // Everything except PostMessage runs on the thread that made the object; that thread's
@@ -14,6 +15,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <set>
 
 #include "platform/window_messages.h"
@@ -54,8 +56,12 @@ class Win32WindowMessages : public WindowMessages {
     std::int32_t Deliver(WindowHandle to, std::uint32_t msg, std::uintptr_t wParam,
                          std::intptr_t lParam);
 
+    struct Probe;
+    static void ProbeAnswered(Probe* probe);
+
     std::chrono::milliseconds timeout_;
     std::set<WindowHandle> lost_;
+    std::map<WindowHandle, Probe*> probes_;  // unanswered probes of lost windows
     std::set<WindowHandle> own_;
     int timeouts_ = 0;
 };

@@ -181,7 +181,7 @@ TEST_F(LjLinkWin32Test, LjEndedWhileRunningGoesOfflineAtTheNextLookUp) {
     EXPECT_EQ(windows.TimeoutCount(), 0);
 }
 
-TEST_F(LjLinkWin32Test, HungLjCostsOneTimeOutThenSendsAreDroppedWhileItStaysHung) {
+TEST_F(LjLinkWin32Test, HungLjCostsOneTimeOutThenTheLinkIsLostUntilItAnswersAgain) {
     StartSim({"--hang-after", "1"});
     Tick();  // the first message is still answered
     const WindowHandle lj_window = core->state.lj_window;
@@ -193,12 +193,24 @@ TEST_F(LjLinkWin32Test, HungLjCostsOneTimeOutThenSendsAreDroppedWhileItStaysHung
     lj.SendCue(2);
     lj.SendDmxFrame();
     lj.RequestCommandLists();
-    EXPECT_EQ(windows.TimeoutCount(), 1);
-    lj.LookUpTick();  // found, and its probe is not answered either
+    lj.LookUpTick();  // found, but its probe is not answered: no second wait
+    Win32WindowMessages::ProcessPending();
     EXPECT_EQ(core->status.lbl_lj_status, "Online");
     EXPECT_TRUE(windows.IsLost(lj_window));
+    EXPECT_EQ(windows.TimeoutCount(), 1);
     EXPECT_EQ(core->status.lbl_lj_cmd, "Cue : 2");
-    EXPECT_EQ(sim->NextLine(std::chrono::milliseconds(0)), std::nullopt);
+
+    sim->Resume();  // answering again: it handles the message it hung on
+    EXPECT_EQ(Line(), "message 2026 1 1");
+    for (int i = 0; i < 1000 && windows.IsLost(lj_window); ++i) {
+        windows.FindWindow(kLjWindowClass);
+        Win32WindowMessages::ProcessPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(windows.IsLost(lj_window));
+    lj.SendCue(3);
+    EXPECT_EQ(Line(), "message 2026 3 1");  // what was sent while lost never arrived
+    EXPECT_EQ(windows.TimeoutCount(), 1);
 }
 
 }  // namespace

@@ -58,6 +58,14 @@ void LjSimWinProcess::Stop() {
     process_ = {};
 }
 
+void LjSimWinProcess::Resume() const {
+    const std::string name = "TessaroLjSimResume-" + std::to_string(process_.dwProcessId);
+    const HANDLE resume = OpenEventA(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    if (resume == nullptr) return;
+    SetEvent(resume);
+    CloseHandle(resume);
+}
+
 std::optional<std::string> LjSimWinProcess::NextLine(std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {

@@ -24,6 +24,8 @@ class LjSimWinProcess {
     // a stuck test, not a speed check).
     std::optional<std::string> NextLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
     void Stop();
+    // Ends a --hang-after hang.
+    void Resume() const;
 
   private:
     PROCESS_INFORMATION process_{};

@@ -154,8 +154,18 @@ TEST(Win32WindowMessages, AWindowThatStopsAnsweringIsGivenUpAndFoundAgainWhenItA
     EXPECT_EQ(windows.SendCopyData(hung.window, 0, {268, {&byte, 1}}), 0);
     EXPECT_EQ(windows.TimeoutCount(), 1);
 
-    hung.Release();
+    // A look-up while it still hangs neither waits nor counts as answering.
     EXPECT_EQ(windows.FindWindow("TessaroTestHung"), hung.window);
+    Win32WindowMessages::ProcessPending();
+    EXPECT_TRUE(windows.IsLost(hung.window));
+    EXPECT_EQ(windows.TimeoutCount(), 1);
+
+    hung.Release();
+    for (int i = 0; i < 1000 && windows.IsLost(hung.window); ++i) {
+        EXPECT_EQ(windows.FindWindow("TessaroTestHung"), hung.window);
+        Win32WindowMessages::ProcessPending();
+        std::this_thread::sleep_for(1ms);
+    }
     EXPECT_FALSE(windows.IsLost(hung.window));
     EXPECT_EQ(windows.SendMessage(hung.window, 2026, 12, 1), 12);
 }

@@ -3,8 +3,9 @@
 // SendMessageA and WM_COPYDATA reach it as they would reach LJ.
 //
 // It runs until it is ended (Ctrl+C, or the process is terminated). With --hang-after N it
-// handles N messages, then hangs inside the next one for good, like an application whose
-// user-interface thread is stuck.
+// handles N messages, then hangs inside the next one, like an application whose
+// user-interface thread is stuck, until the event "TessaroLjSimResume-<its process id>" is
+// set; then it handles that message and answers again.
 
 #include <fcntl.h>
 #include <io.h>
@@ -26,7 +27,8 @@ constexpr char kUsage[] =
     "usage: tessaro-ljsim-win [--lists FILE] [--hang-after N]\n"
     "       tessaro-ljsim-win --probe\n"
     "  --lists FILE    answer list requests from FILE (read again on every request)\n"
-    "  --hang-after N  stop answering after N messages, until the process is ended\n"
+    "  --hang-after N  stop answering after N messages, until the event\n"
+    "                  TessaroLjSimResume-<process id> is set\n"
     "  --probe         exit 0 when a TLJMainForm window exists, else 1\n";
 
 struct Options {
@@ -88,12 +90,16 @@ int main(int argc, char** argv) {
         stand_in.SetLists(std::move(*lists));
         stand_in.SetListFile(options->lists);
     }
-    const int hang_after = options->hang_after;
+    int hang_after = options->hang_after;
+    const std::string resume_name = "TessaroLjSimResume-" + std::to_string(GetCurrentProcessId());
+    const HANDLE resume = CreateEventA(nullptr, FALSE, FALSE, resume_name.c_str());
     stand_in.before_handling = [&] {
         if (hang_after >= 0 && stand_in.handled() >= hang_after) {
+            hang_after = -1;
             std::fputs("tessaro-ljsim-win: hung\n", stderr);
             std::fflush(stderr);
-            for (;;) Sleep(INFINITE);
+            // Nothing is dispatched meanwhile: no message, sent or posted, is handled.
+            WaitForSingleObject(resume, INFINITE);
         }
     };
 
