@@ -130,10 +130,13 @@ bool DeviceEditor::LoadDeviceFile(const std::string& path) {
         core_.messages->ShowErrorBox("Could not find Device Filename", "Device Error");
         return false;
     }
-    const std::vector<std::uint8_t> bytes = platform::ReadFilePrefix(path, kDeviceFileSize);
-    const TDeviceDef loaded =
-        ParseDeviceImage(std::span<const std::uint8_t, kDeviceFileSize>(bytes), path);
-    core_.device = loaded;
+    LoadDeviceImage(platform::ReadFilePrefix(path, kDeviceFileSize), path);
+    return true;
+}
+
+void DeviceEditor::LoadDeviceImage(std::span<const std::uint8_t> image, const std::string& source) {
+    if (image.size() < kDeviceFileSize) throw TessaroError("Stream read error");
+    core_.device = ParseDeviceImage(image.first<kDeviceFileSize>(), source);
 
     for (DeviceGrid which : {DeviceGrid::Buttons, DeviceGrid::Faders}) {
         Half h = half(which);
@@ -156,7 +159,6 @@ bool DeviceEditor::LoadDeviceFile(const std::string& path) {
     }
     core_.notices.notify(Changed::DeviceDefinition);
     core_.notices.notify(Changed::DeviceEditor);
-    return true;
 }
 
 void DeviceEditor::SaveDeviceFile(const std::string& path) const {

@@ -6,7 +6,9 @@
 // The window (ui/) mirrors this object and calls its handlers; it listens to
 // Changed::DeviceEditor (grids, next IDs), Changed::LearnFields and Changed::DeviceDefinition.
 
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 #include "model/core.h"
@@ -52,6 +54,9 @@ class DeviceEditor {
     // TessaroError "Stream read error"; a count outside 0..129 raises TessaroError; in both
     // cases nothing changes.
     bool LoadDeviceFile(const std::string& path);
+    // The part of LoadDeviceFile after the read: both blocks of a file image into the live
+    // definition and the grids. `source` names the image in a refusal.
+    void LoadDeviceImage(std::span<const std::uint8_t> image, const std::string& source);
     // Writes the live definition; raises TessaroError when the file cannot be written.
     void SaveDeviceFile(const std::string& path) const;
 
