@@ -14,6 +14,7 @@
 
 #include "dispatch/drag_drop.h"
 #include "dispatch/editors.h"
+#include "dmx/patch_grid.h"
 #include "ui/action_drop_field.h"
 #include "ui/error_report.h"
 #include "ui/latin1_text.h"
@@ -60,8 +61,7 @@ void SetText(QLineEdit* edit, const std::string& text) {
 
 }  // namespace
 
-ControlDetailTab::ControlDetailTab(Core& core, PatchStepper patch_stepper, QWidget* parent)
-    : QWidget(parent), core_(core), patch_stepper_(std::move(patch_stepper)) {
+ControlDetailTab::ControlDetailTab(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
     setObjectName("ControlDetailTab");
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(BuildButtonEditor());
@@ -193,12 +193,11 @@ QWidget* ControlDetailTab::BuildFaderEditor() {
     });
     connect(TrackBar2_, &QSlider::valueChanged, this,
             [this](int value) { Run([&] { FaderSliderChanged(core_, value); }); });
-    connect(updown_fader_dmxpatch_, &UpDown::upClicked, this, [this] {
-        if (patch_stepper_) Run([this] { patch_stepper_(core_, +1); });
-    });
-    connect(updown_fader_dmxpatch_, &UpDown::downClicked, this, [this] {
-        if (patch_stepper_) Run([this] { patch_stepper_(core_, -1); });
-    });
+    // The patch stepper also refreshes the patch grid; it resends no DMX level.
+    connect(updown_fader_dmxpatch_, &UpDown::upClicked, this,
+            [this] { Run([this] { StepFaderPatch(core_, +1); }); });
+    connect(updown_fader_dmxpatch_, &UpDown::downClicked, this,
+            [this] { Run([this] { StepFaderPatch(core_, -1); }); });
     connect(updown_fader_threshold_up_, &UpDown::upClicked, this,
             [this] { Run([this] { FaderThresholdUpStep(core_, +1); }); });
     connect(updown_fader_threshold_up_, &UpDown::downClicked, this,

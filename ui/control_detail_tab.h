@@ -22,11 +22,7 @@ class UpDown;
 class ControlDetailTab : public QWidget {
     Q_OBJECT
   public:
-    // The fader editor's DMX patch stepper: +1 or -1 on the selected fader's patch, then
-    // the patch grid is refreshed.
-    using PatchStepper = std::function<void(Core&, int delta)>;
-
-    ControlDetailTab(Core& core, PatchStepper patch_stepper, QWidget* parent = nullptr);
+    explicit ControlDetailTab(Core& core, QWidget* parent = nullptr);
 
     // Shows what the core's editor views hold.
     void ShowButtonView();
@@ -49,7 +45,6 @@ class ControlDetailTab : public QWidget {
     void Run(const std::function<void()>& handler);
 
     Core& core_;
-    PatchStepper patch_stepper_;
 
     QLabel* lbl_button_id_;
     UpDown* updown_btn_;

@@ -29,8 +29,7 @@ class ControlDetailTabTest : public ::testing::Test {
     ControlDetailTabTest() {
         fx.DefineButtons(8);
         fx.DefineFaders(8);
-        tab = std::make_unique<ControlDetailTab>(
-            *fx.core, [this](Core&, int delta) { patch_steps.push_back(delta); });
+        tab = std::make_unique<ControlDetailTab>(*fx.core);
         tab->show();
     }
     template <typename T>
@@ -43,7 +42,6 @@ class ControlDetailTabTest : public ::testing::Test {
     }
 
     CoreFixture fx;
-    std::vector<int> patch_steps;
     std::unique_ptr<ControlDetailTab> tab;
 };
 
@@ -138,10 +136,17 @@ TEST_F(ControlDetailTabTest, JumpButtonsHoldJumpModeWhilePressed) {
     EXPECT_FALSE(fx.core->state.button_jump);
 }
 
-TEST_F(ControlDetailTabTest, PatchArrowsGoToThePatchStepper) {
-    ClickArrow(tab.get(), "updown_fader_dmxpatch", true, 2);
+TEST_F(ControlDetailTabTest, PatchArrowsStayWithin0And512AndResendNoLevel) {
     ClickArrow(tab.get(), "updown_fader_dmxpatch", false);
-    EXPECT_EQ(patch_steps, (std::vector<int>{+1, +1, -1}));
+    EXPECT_EQ(Text("lbl_fader_dmxpatch"), "0");
+    fx.core->show.fader(1, 1).dmxpatch = 510;
+    ClickArrow(tab.get(), "updown_fader_dmxpatch", true, 3);
+    EXPECT_EQ(fx.core->show.fader(1, 1).dmxpatch, 512);
+    EXPECT_EQ(Text("lbl_fader_dmxpatch"), "512");
+    ClickArrow(tab.get(), "updown_fader_dmxpatch", false);
+    EXPECT_EQ(Text("lbl_fader_dmxpatch"), "511");
+    EXPECT_TRUE(fx.windows.copies.empty());
+    EXPECT_TRUE(fx.midi.sent.empty());
 }
 
 TEST_F(ControlDetailTabTest, TheFourFieldsTakeOurDragsFromEditsAndListsOnly) {

@@ -22,7 +22,7 @@ using testing::Find;
 
 class InternalCommandListTest : public ::testing::Test {
   protected:
-    InternalCommandListTest() : window(*fx.core), editors(*fx.core, nullptr) {
+    InternalCommandListTest() : window(*fx.core), editors(*fx.core) {
         fx.DefineButtons(4);
         fx.DefineFaders(4);
         window.show();

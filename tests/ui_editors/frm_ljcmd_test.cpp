@@ -166,7 +166,7 @@ TEST_F(LjCommandListTest, ASequenceDraggedOntoAButtonFieldFillsBothHalves) {
     AppendListEntry(sequences, 7, "Intro");
     AppendListEntry(sequences, 12, "Verse");
     Receive(259, sequences);
-    ControlDetailTab editors(*fx.core, nullptr);
+    ControlDetailTab editors(*fx.core);
     editors.show();
     SetPage(*fx.core, 1);
 
