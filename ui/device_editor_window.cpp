@@ -99,7 +99,8 @@ QWidget* Tfrm_deviceedit::BuildHalf(Half& half, const QString& title, const QStr
     half.grid->setObjectName(is_buttons ? "StringGrid1" : "StringGrid2");
     half.grid->setSelectionMode(QAbstractItemView::SingleSelection);
     half.grid->verticalHeader()->setSectionsMovable(true);  // drag a row by its header
-    half.grid->horizontalHeader()->setStretchLastSection(true);
+    half.grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    half.grid->verticalHeader()->setDefaultSectionSize(22);
 
     auto* add = new QGroupBox(group, box);
     half.id = new QLabel(add);
