@@ -76,24 +76,10 @@ Tfrm_ljcmd::Tfrm_ljcmd(Core& core, LjCommandLists& lists, QWidget* parent)
     connect(BitBtn2_, &QPushButton::clicked, this, &Tfrm_ljcmd::BitBtn2Click);
     connect(BitBtn1_, &QPushButton::clicked, this, &QWidget::hide);
 
-    // LJ answers to this window.
-    if (core_.lj != nullptr) core_.lj->SetCommandListWindow(lists_.window());
     core_.notices.subscribe([self = QPointer<Tfrm_ljcmd>(this)](Changed what) {
-        if (self != nullptr && !self->destroying_ && what == Changed::CommandLists) {
-            self->ShowLists();
-        }
+        if (self != nullptr && what == Changed::CommandLists) self->ShowLists();
     });
     ShowLists();
-}
-
-Tfrm_ljcmd::~Tfrm_ljcmd() {
-    destroying_ = true;
-    FormDestroy();
-}
-
-void Tfrm_ljcmd::FormDestroy() {
-    if (core_.lj != nullptr) core_.lj->ReleaseCommandLists();
-    lists_.ReleaseAll();
 }
 
 void Tfrm_ljcmd::ShowLists() {

@@ -19,9 +19,9 @@ class CommandListView;
 class Tfrm_ljcmd : public QDialog {
     Q_OBJECT
   public:
-    // `core.lj` and `lists` must outlive the window: its end releases LJ's lists.
+    // `lists` is the store that receives LJ's answers; whoever owns it tells LJ at the
+    // end that the lists are released. It must outlive the window.
     Tfrm_ljcmd(Core& core, LjCommandLists& lists, QWidget* parent = nullptr);
-    ~Tfrm_ljcmd() override;
 
     // Shows the rows that the list store holds, rebuilding only lists that changed.
     void ShowLists();
@@ -36,7 +36,6 @@ class Tfrm_ljcmd : public QDialog {
 
   private:
     void StartDrag(LjList list, const char* object, int row);
-    void FormDestroy();
 
     Core& core_;
     LjCommandLists& lists_;
@@ -45,7 +44,6 @@ class Tfrm_ljcmd : public QDialog {
     std::array<std::vector<LjListRow>, kLjListCount> shown_;
     QPushButton* BitBtn2_;
     QPushButton* BitBtn1_;
-    bool destroying_ = false;
 };
 
 }  // namespace tessaro

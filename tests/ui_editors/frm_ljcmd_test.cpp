@@ -47,6 +47,7 @@ class LjCommandListTest : public ::testing::Test {
     LjCommandListTest() {
         fx.DefineButtons(4);
         fx.DefineFaders(4);
+        fx.lj.SetCommandListWindow(lists.window());  // as the program does
         window = std::make_unique<Tfrm_ljcmd>(*fx.core, lists);
         window->show();
     }
@@ -211,15 +212,13 @@ TEST_F(LjCommandListTest, UpdateAsksLjAndCloseHides) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(LjCommandListTest, TheWindowsEndReleasesLjsLists) {
+TEST_F(LjCommandListTest, ReleasedListsEmptyTheWindow) {
     std::vector<std::uint8_t> cues;
     AppendListEntry(cues, 3, "Three");
     Receive(260, cues);
-    window.reset();
-    std::vector<std::int32_t> codes;
-    for (const SentMessage& m : fx.ljMessages()) codes.push_back(m.wParam);
-    EXPECT_EQ(codes, (std::vector<std::int32_t>{310, 311, 312, 313, 314}));
-    EXPECT_TRUE(lists.block(LjList::Cues).empty());
+    ASSERT_EQ(List("lvCues")->rowCount(), 1);
+    lists.ReleaseAll();
+    EXPECT_EQ(List("lvCues")->rowCount(), 0);
 }
 
 }  // namespace
