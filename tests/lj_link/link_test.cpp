@@ -50,6 +50,9 @@ struct Recorder : WindowReceiver {
     std::function<std::int32_t(std::uint32_t, std::int32_t, std::int32_t)> on_message;
 };
 
+// Long enough that a loaded machine never looks like a peer that does not answer.
+constexpr std::chrono::milliseconds kPatientTimeout{5000};
+
 // Another "program": its own link and one window of class `class_name`, served on its
 // own thread. `setup` runs on that thread with the link and the window's handle.
 class Peer {
@@ -57,7 +60,7 @@ class Peer {
     Peer(std::string dir, std::string class_name,
          std::function<void(SocketWindowMessages&, WindowHandle, Recorder&)> setup = {})
         : thread_([this, dir, class_name, setup] {
-              SocketWindowMessages link{{dir}};
+              SocketWindowMessages link{{dir, kPatientTimeout}};
               const WindowHandle window = link.CreateLocalWindow(class_name, &receiver);
               if (setup) setup(link, window, receiver);
               ready_.store(window);
@@ -87,7 +90,7 @@ class Peer {
 
 struct LinkTest : ::testing::Test {
     RuntimeDir dir;
-    SocketWindowMessages link{{dir.link_dir()}};
+    SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
     Recorder own;
     WindowHandle own_window = link.CreateLocalWindow("TForm1", &own);
 };

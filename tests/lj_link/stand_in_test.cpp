@@ -72,6 +72,8 @@ std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>
     return all;
 }
 
+constexpr std::chrono::milliseconds kPatientTimeout{2000};
+
 class StandInTest : public ::testing::Test {
   protected:
     StandInTest() {
@@ -83,6 +85,8 @@ class StandInTest : public ::testing::Test {
     }
 
     void StartSim(std::vector<std::string> args = {}) {
+        // Both sides wait long for answers: a loaded machine must not look like a hung LJ.
+        args.insert(args.end(), {"--timeout", "5000"});
         sim = std::make_unique<LjSimProcess>(dir.path(), args);
         for (int i = 0; i < 1000 && link.FindWindow(kLjWindowClass) == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -104,7 +108,7 @@ class StandInTest : public ::testing::Test {
 
     RuntimeDir dir;
     std::string list_file = dir.path() + "/lists.txt";
-    SocketWindowMessages link{{dir.link_dir()}};
+    SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
     std::unique_ptr<Core> core = std::make_unique<Core>();
     LjLink lj{*core, link};
     NullReceiver main_receiver;
@@ -367,7 +371,7 @@ TEST(StandInProgram, ProbeAndCleanEnd) {
     EXPECT_EQ(RunLjSim(dir.path(), {"--probe"}), 1);
     {
         LjSimProcess sim(dir.path(), {});
-        SocketWindowMessages link{{dir.link_dir()}};
+        SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
         for (int i = 0; i < 1000 && link.FindWindow(kLjWindowClass) == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }

@@ -3,6 +3,7 @@
 // from a list file. Usage and list file format: docs/ljsim.md.
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -18,11 +19,12 @@ namespace {
 
 constexpr char kClass[] = "TLJMainForm";
 constexpr char kUsage[] =
-    "usage: tessaro-ljsim [--lists FILE] [--window] [--hang-after N]\n"
+    "usage: tessaro-ljsim [--lists FILE] [--window] [--hang-after N] [--timeout MS]\n"
     "       tessaro-ljsim --probe\n"
     "  --lists FILE    answer list requests from FILE (read again on every request)\n"
     "  --window        show the last commands and the DMX-in levels in a window\n"
     "  --hang-after N  stop answering after N messages; SIGUSR1 toggles answering\n"
+    "  --timeout MS    how long its own sends wait for an answer (default 300)\n"
     "  --probe         exit 0 when a TLJMainForm window is reachable, else 1\n";
 
 struct Options {
@@ -30,7 +32,14 @@ struct Options {
     bool window = false;
     bool probe = false;
     int hang_after = -1;
+    int timeout_ms =
+        static_cast<int>(tessaro::platform::link::SocketWindowMessages::kDefaultTimeout.count());
 };
+
+bool ParseCount(std::string_view text, int& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size() && value >= 0;
+}
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options o;
@@ -43,10 +52,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
         } else if (arg == "--lists" && i + 1 < argc) {
             o.lists = argv[++i];
         } else if (arg == "--hang-after" && i + 1 < argc) {
-            const std::string_view n = argv[++i];
-            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), o.hang_after);
-            if (ec != std::errc() || end != n.data() + n.size() || o.hang_after < 0)
-                return std::nullopt;
+            if (!ParseCount(argv[++i], o.hang_after)) return std::nullopt;
+        } else if (arg == "--timeout" && i + 1 < argc) {
+            if (!ParseCount(argv[++i], o.timeout_ms) || o.timeout_ms == 0) return std::nullopt;
         } else {
             return std::nullopt;
         }
@@ -69,7 +77,7 @@ int main(int argc, char** argv) {
     }
 
     ljsim::SimSignals signals;  // before anything starts a thread
-    platform::link::SocketWindowMessages link;
+    platform::link::SocketWindowMessages link{{"", std::chrono::milliseconds(options->timeout_ms)}};
     if (!link.usable()) {
         std::fprintf(stderr, "tessaro-ljsim: cannot use %s\n", link.directory().c_str());
         return 2;
