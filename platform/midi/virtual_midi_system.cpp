@@ -149,6 +149,7 @@ struct VirtualMidiSystem::Input {
 
     const std::string name;
     bool held = false;
+    MidiResult lending_fails_with = mr::kOk;
 
     std::mutex queue_mutex;
     std::condition_variable wake, idle;
@@ -203,6 +204,11 @@ void VirtualMidiSystem::SetInputHeld(unsigned port, bool held) {
 void VirtualMidiSystem::SetOutputHeld(unsigned port, bool held) {
     std::lock_guard lock(mutex_);
     outputs_.at(port)->held = held;
+}
+
+void VirtualMidiSystem::FailBufferLending(unsigned port, MidiResult code) {
+    std::lock_guard lock(mutex_);
+    inputs_.at(port)->lending_fails_with = code;
 }
 
 void VirtualMidiSystem::Send(unsigned port, std::uint32_t message) {
@@ -311,6 +317,7 @@ MidiResult VirtualMidiSystem::AddInputBuffer(MidiHandle handle, SysexBuffer* buf
     Input* input = FindInput(handle);
     if (input == nullptr) return mr::kInvalidHandle;
     if (buffer == nullptr || buffer->data == nullptr || buffer->size == 0) return mr::kInvalidParam;
+    if (input->lending_fails_with != mr::kOk) return input->lending_fails_with;
     std::lock_guard deliver(input->deliver);
     buffer->recorded = 0;
     input->lent.push_back(buffer);

@@ -29,6 +29,8 @@ class VirtualMidiSystem : public MidiSystem {
     // A held port refuses to open, as when another program has it.
     void SetInputHeld(unsigned port, bool held);
     void SetOutputHeld(unsigned port, bool held);
+    // From now on, lending a buffer to the input port fails with `code` (kOk: works again).
+    void FailBufferLending(unsigned port, MidiResult code);
 
     // Queued for the port's thread; delivered only while the port is open and started.
     void Send(unsigned port, std::uint32_t message);

@@ -61,6 +61,22 @@ TEST(MidiInput, StartsOnPortZeroAndSelectsByNameOrNumber) {
     EXPECT_EQ(input.ProductName(), "Surface A");
 }
 
+TEST(MidiInput, ReceivesFromThePortItSelected) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    input.SetProductName("Surface B");
+    input.Open();
+    input.Start();
+    ports.system.Send(0, Pack(176, 1, 1));
+    ports.system.Send(1, Pack(176, 2, 2));
+    ports.system.Flush(0);
+    ports.system.Flush(1);
+    auto event = input.TakeEvent();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(Pack(event->Status, event->Data1, event->Data2), Pack(176, 2, 2));
+    EXPECT_EQ(input.TakeEvent(), nullptr);
+}
+
 struct RefusalCase {
     const char* name;
     std::function<void(TMidiInput&)> write;
@@ -194,6 +210,24 @@ TEST(MidiInput, ASysexMessageBecomesAnEventWithItsBytesAndItsBufferIsLentAgain) 
     EXPECT_EQ(event->SysexLength, bytes.size());
     EXPECT_EQ(event->SysexData, bytes);
     EXPECT_EQ(fx.system.LentBuffers(0), 16u);
+    EXPECT_EQ(fx.input.TakeEvent(), nullptr);
+}
+
+TEST(MidiInput, ABufferThatCannotBeLentAgainRaisesButItsEventIsNotHandedOutTwice) {
+    InputFixture fx;
+    fx.system.SendSysex(0, {0xF0, 0x01, 0xF7});
+    fx.system.Flush(0);
+    fx.system.FailBufferLending(0, platform::midi_result::kNoMemory);
+    std::string no_memory;
+    ASSERT_TRUE(fx.system.InputErrorText(platform::midi_result::kNoMemory, no_memory));
+    try {
+        fx.input.TakeEvent();
+        ADD_FAILURE() << "no error";
+    } catch (const EMidiInputError& e) {
+        EXPECT_EQ(std::string(e.what()), no_memory);
+    }
+    EXPECT_EQ(fx.input.Error(), platform::midi_result::kNoMemory);
+    EXPECT_EQ(fx.input.PendingCount(), 0);
     EXPECT_EQ(fx.input.TakeEvent(), nullptr);
 }
 
