@@ -386,3 +386,27 @@ TEST(StandInProgram, ProbeAndCleanEnd) {
 
 }  // namespace
 }  // namespace tessaro::testing
+
+#if TESSARO_LJSIM_WINDOW
+namespace tessaro::testing {
+namespace {
+
+TEST(StandInProgram, WindowModeAnswersAndEndsCleanly) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);  // inherited by the stand-in
+    RuntimeDir dir;
+    LjSimProcess sim(dir.path(), {"--window", "--timeout", "5000"});
+    SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
+    for (int i = 0; i < 1000 && link.FindWindow(kLjWindowClass) == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const WindowHandle lj = link.FindWindow(kLjWindowClass);
+    ASSERT_NE(lj, 0u);
+    link.SendMessage(lj, 2026, 4, 1);
+    EXPECT_EQ(sim.NextLine().value_or("(none)"), "message 2026 4 1");
+    EXPECT_EQ(sim.Stop(), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.link_dir() + "/class-TLJMainForm"));
+}
+
+}  // namespace
+}  // namespace tessaro::testing
+#endif
