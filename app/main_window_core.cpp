@@ -1,0 +1,166 @@
+#include "app/main_window_core.h"
+
+#include <exception>
+
+#include "dispatch/feedback.h"
+#include "dispatch/midiunit.h"
+#include "dispatch/sendto_lj.h"
+#include "model/errors.h"
+
+namespace tessaro {
+
+MainWindowCore::MainWindowCore(Core& core, MidiOutputPort& output, SettingsFile settings,
+                               MainWindowHooks hooks)
+    : core_(core), output_(output), settings_file_(std::move(settings)), hooks_(std::move(hooks)) {
+    core_.midi_out = &output_;
+}
+
+void MainWindowCore::FormCreate() {
+    core_.state.midi_input_created = false;
+    try {
+        if (hooks_.create_midi_input) input_ = hooks_.create_midi_input();
+    } catch (const std::exception&) {
+        // No MIDI input port installed: the window goes on without an input component.
+        input_.reset();
+    }
+    if (input_) {
+        input_->SetOnMidiInput([this] { MidiInput1MidiInput(); });
+        core_.state.midi_input_created = true;
+    }
+
+    core_.state.slide_top = kSlideStart;
+    if (view_ != nullptr) view_->SetTabAreaTop(kSlideStart);
+
+    for (int p = 1; p <= kPageCount; ++p) {
+        for (int f = 1; f <= kControlCount; ++f) {
+            core_.show.fader(p, f).threshold_up = 1;
+            core_.show.fader(p, f).threshold_down = 1;
+        }
+    }
+
+    LoadSettings();
+
+    core_.device.buttons.count = 0;
+    core_.device.faders.count = 0;
+    core_.state.current_page = 1;
+    core_.state.selected_button = 1;
+    core_.state.selected_fader = 1;
+}
+
+void MainWindowCore::ConnectMidi() {
+    const Settings& settings = core_.settings;
+    std::string& status = core_.status.lbl_midi_status;
+    if (!settings.device.empty()) {
+        try {
+            if (!input_) throw TessaroError("No MIDI input component");
+            input_->Close();
+            input_->SetProductName(settings.device);
+            input_->Open();
+            input_->Start();
+            if (!settings.disableout) {
+                output_.Close();
+                output_.SetProductName(settings.device);
+                output_.Open();
+            }
+            status = "Connected";
+            core_.state.midi_connected = true;
+        } catch (const std::exception&) {
+            status = "No Device connected";
+            core_.state.midi_connected = false;
+        }
+    } else {
+        status = "No connection";
+        core_.state.midi_connected = false;
+    }
+    core_.notices.notify(Changed::StatusTexts);
+
+    window_height_ = settings.view_showstatus ? kHeightWithStatus : kHeightWithoutStatus;
+    if (view_ != nullptr) view_->SetWindowHeight(window_height_);
+}
+
+void MainWindowCore::LoadSettings() {
+    settings_file_.Load(core_.settings);
+    core_.notices.notify(Changed::Settings);
+    ConnectMidi();
+}
+
+void MainWindowCore::SaveSettings() {
+    settings_file_.Save(core_.settings);
+}
+
+bool MainWindowCore::SlideTick() {
+    core_.state.slide_top += kSlideStep;
+    const bool goes_on = core_.state.slide_top < kSlideRest;
+    if (view_ != nullptr) view_->SetTabAreaTop(core_.state.slide_top);
+    return goes_on;
+}
+
+void MainWindowCore::StartTimerTick() {
+    ConnectMidi();
+    if (core_.settings.load_last_device && hooks_.load_device_file) {
+        hooks_.load_device_file(core_.settings.last_device);
+    }
+    if (core_.settings.load_last_tessarofile) LoadShowFile(core_.settings.last_tessarofile);
+}
+
+void MainWindowCore::LjTimerTick() {
+    if (core_.lj != nullptr) core_.lj->LookUpTick();
+}
+
+void MainWindowCore::MidiInput1MidiInput() {
+    if (!input_) return;
+    while (input_->PendingCount() > 0) {
+        const std::unique_ptr<MidiInputEvent> event = input_->TakeEvent();
+        if (!event) break;
+        // An error ends this event only; the events behind it are still handled.
+        Guarded([&] { HandleMidiEvent(core_, event->status, event->data1, event->data2); });
+    }
+}
+
+void MainWindowCore::LoadChosenShowFile(const std::string& path) {
+    LoadShowFile(path);
+    core_.settings.last_tessarofile = RememberedPath(path);
+    SaveSettings();
+}
+
+void MainWindowCore::SaveChosenShowFile(const std::string& path) {
+    SaveShowFile(path);
+    core_.settings.last_tessarofile = RememberedPath(path);
+    SaveSettings();
+}
+
+void MainWindowCore::FormClose() {
+    if (core_.settings.autosave) SaveShowFile(core_.settings.last_tessarofile);
+    if (core_.settings.reset_device) {
+        for (int f = 1; f <= core_.device.definedFaders(); ++f) {
+            const TControlDef& slot = core_.device.fader(f);
+            SendMidi(core_, static_cast<std::uint8_t>(slot.status),
+                     static_cast<std::uint8_t>(slot.data1), 0);
+        }
+        for (int b = 1; b <= core_.device.definedButtons(); ++b) {
+            const TControlDef& slot = core_.device.button(b);
+            SendMidi(core_, static_cast<std::uint8_t>(slot.status),
+                     static_cast<std::uint8_t>(slot.data1), 0);
+        }
+    }
+}
+
+void MainWindowCore::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ReportError(e.what());
+    } catch (...) {
+        ReportError("Unknown error");
+    }
+}
+
+void MainWindowCore::ReportError(const std::string& message) {
+    if (core_.messages != nullptr) core_.messages->ShowError(message);
+}
+
+std::string RememberedPath(const std::string& path) {
+    return path.substr(0, kSettingsPathLimit);
+}
+
+}  // namespace tessaro

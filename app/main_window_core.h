@@ -1,0 +1,98 @@
+#pragma once
+// The main window's logic without its widgets: creation, the three timers, connecting
+// MIDI, draining the MIDI input queue, show files, settings and closing. The Qt window
+// forwards its events here and mirrors the core; tests drive it directly.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/midi_ports.h"
+#include "app/settings_file.h"
+#include "model/core.h"
+
+namespace tessaro {
+
+inline constexpr int kHeightWithStatus = 588;
+inline constexpr int kHeightWithoutStatus = 500;
+inline constexpr int kSlideStart = -340;
+inline constexpr int kSlideStep = 10;
+inline constexpr int kSlideRest = 50;
+
+// What the logic asks of the window it belongs to.
+class MainWindowView {
+  public:
+    virtual ~MainWindowView() = default;
+    // Lets queued window messages (MIDI input included) be handled.
+    virtual void ProcessPendingMessages() = 0;
+    virtual void SetWindowHeight(int height) = 0;
+    virtual void SetTabAreaTop(int top) = 0;
+};
+
+// Work done by other parts of the program, reached through hooks so that each can be
+// replaced in tests.
+struct MainWindowHooks {
+    MidiInputFactory create_midi_input;                        // raises when no port exists
+    std::function<void(const std::string&)> load_device_file;  // LoadDeviceFile
+    std::function<void()> setup_patch_grid;                    // patch grid after a show load
+};
+
+class MainWindowCore {
+  public:
+    MainWindowCore(Core& core, MidiOutputPort& output, SettingsFile settings,
+                   MainWindowHooks hooks);
+
+    void SetView(MainWindowView* view) { view_ = view; }
+
+    // Creation of the main window, in order: MIDI input, tab area out of sight,
+    // thresholds, LoadSettings (which connects MIDI), counts and selections.
+    void FormCreate();
+
+    void ConnectMidi();
+    void LoadSettings();  // then ConnectMidi
+    void SaveSettings();  // raises "Unable to write to <path>"
+
+    // Timers. SlideTick answers whether the slide-in goes on.
+    bool SlideTick();       // tim_fx_start, 15 ms
+    void StartTimerTick();  // tim_start, once after 1000 ms
+    void LjTimerTick();     // Timer1, 500 ms
+
+    // Drains the input queue into HandleMidiEvent, one event at a time in arrival order.
+    void MidiInput1MidiInput();
+
+    void LoadShowFile(const std::string& path);
+    void SaveShowFile(const std::string& path);
+    // "Load Tessaro file" / "Save Tessaro file" once the operator chose a file.
+    void LoadChosenShowFile(const std::string& path);
+    void SaveChosenShowFile(const std::string& path);
+
+    // Closing the main window (not "Exit"): autosave, then the controller reset.
+    void FormClose();
+
+    // Runs one handler; an error it raises goes to the general error report and the
+    // program runs on.
+    void Guarded(const std::function<void()>& handler);
+
+    Core& core() { return core_; }
+    MidiInputPort* midi_input() { return input_.get(); }
+    MidiOutputPort& midi_output() { return output_; }
+    const SettingsFile& settings_file() const { return settings_file_; }
+    int window_height() const { return window_height_; }
+    int tab_top() const { return core_.state.slide_top; }
+
+  private:
+    void ReportError(const std::string& message);
+
+    Core& core_;
+    MidiOutputPort& output_;
+    SettingsFile settings_file_;
+    MainWindowHooks hooks_;
+    MainWindowView* view_ = nullptr;
+    std::unique_ptr<MidiInputPort> input_;  // MidiInput1; none when creation failed
+    int window_height_ = kHeightWithoutStatus;
+};
+
+// A path as the settings keep it: its first 120 characters.
+std::string RememberedPath(const std::string& path);
+
+}  // namespace tessaro

@@ -1,0 +1,82 @@
+#include "app/settings_file.h"
+
+#include <array>
+#include <filesystem>
+
+#include "app/program_folder.h"
+#include "model/errors.h"
+#include "model/int_text.h"
+#include "platform/profile/profile_file.h"
+
+namespace tessaro {
+namespace {
+
+struct Key {
+    const char* section;
+    const char* key;
+    std::string Settings::*text;  // a text setting, or
+    bool Settings::*flag;         // a flag
+    std::size_t limit;            // texts: characters kept
+};
+
+constexpr std::size_t kAnyLength = std::string::npos;
+
+// The file's order.
+const std::array<Key, 14> kKeys{{
+    {"midi", "device", &Settings::device, nullptr, kAnyLength},
+    {"midi", "disableout", nullptr, &Settings::disableout, 0},
+    {"startup", "load_last_tessarofile", nullptr, &Settings::load_last_tessarofile, 0},
+    {"startup", "last_tessarofile", &Settings::last_tessarofile, nullptr, kSettingsPathLimit},
+    {"startup", "load_last_device", nullptr, &Settings::load_last_device, 0},
+    {"startup", "last_device", &Settings::last_device, nullptr, kSettingsPathLimit},
+    {"startup", "restore_fader", nullptr, &Settings::restore_fader, 0},
+    {"startup", "remeber_windows", nullptr, &Settings::remeber_windows, 0},
+    {"lj", "send_hotkeys", nullptr, &Settings::send_hotkeys, 0},
+    {"lj", "auto_update", nullptr, &Settings::auto_update, 0},
+    {"lj", "enable_dmxin", nullptr, &Settings::enable_dmxin, 0},
+    {"onexit", "autosave", nullptr, &Settings::autosave, 0},
+    {"onexit", "reset_device", nullptr, &Settings::reset_device, 0},
+    {"view", "view_showstatus", nullptr, &Settings::view_showstatus, 0},
+}};
+
+}  // namespace
+
+SettingsFile::SettingsFile(std::string folder)
+    : path_((std::filesystem::path(std::move(folder)) / kSettingsFileName).string()) {}
+
+void SettingsFile::Load(Settings& settings) const {
+    const Settings defaults;
+    for (const Key& k : kKeys) {
+        if (k.text != nullptr) {
+            std::string value = platform::GetPrivateProfileString(k.section, k.key, "", path_);
+            if (value.size() > k.limit) value.resize(k.limit);
+            settings.*k.text = std::move(value);
+        } else {
+            const auto value =
+                ParseInt(platform::GetPrivateProfileString(k.section, k.key, "", path_));
+            settings.*k.flag = value ? *value != 0 : defaults.*k.flag;
+        }
+    }
+}
+
+void SettingsFile::Save(const Settings& settings) const {
+    for (const Key& k : kKeys) {
+        const std::string value =
+            k.text != nullptr ? settings.*k.text : (settings.*k.flag ? "1" : "0");
+        if (!platform::WritePrivateProfileString(k.section, k.key, value, path_)) {
+            throw TessaroError("Unable to write to " + path_);
+        }
+    }
+}
+
+std::string DefaultSettingsFolder() {
+    const std::string program = ProgramFolder();
+    if (FolderWritable(program)) return program;
+    // An installed program: its folder belongs to the system, the settings to the user.
+    const std::string own = UserConfigFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(own, ec);
+    return own;
+}
+
+}  // namespace tessaro

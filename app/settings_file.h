@@ -1,0 +1,35 @@
+#pragma once
+// The settings file: every settings field under its section and key, in a fixed order.
+
+#include <string>
+
+#include "model/settings.h"
+
+namespace tessaro {
+
+inline constexpr char kSettingsFileName[] = "Tessaro2_GeneralSetup.ini";
+
+class SettingsFile {
+  public:
+    // The file lives in `folder` (created by the first write when the folder exists).
+    explicit SettingsFile(std::string folder);
+
+    const std::string& path() const { return path_; }
+
+    // Every key in order; a missing key or a flag that is not an integer gives the
+    // default; paths keep their first 120 characters.
+    void Load(Settings& settings) const;
+
+    // Every key in order. The first key that cannot be written raises
+    // TessaroError "Unable to write to <path>" and the rest are not written.
+    void Save(const Settings& settings) const;
+
+  private:
+    std::string path_;
+};
+
+// The program's folder when it can be written there,
+// else the user's configuration folder, created on the way.
+std::string DefaultSettingsFolder();
+
+}  // namespace tessaro

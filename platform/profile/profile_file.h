@@ -1,0 +1,22 @@
+#pragma once
+// Profile files (.ini) read and written as the Windows profile functions do: bracketed
+// section names and key=value lines; section and key names match without regard to case;
+// a write replaces the key's line (or adds the section and the key) and keeps every other
+// line of the file as it was.
+
+#include <string>
+#include <string_view>
+
+namespace tessaro::platform {
+
+// The value of `key` in `section`, with surrounding blanks and one pair of enclosing
+// quotes removed; `fallback` when the file, the section or the key is missing.
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view fallback, const std::string& path);
+
+// Writes key=value into the section, creating the file, the section or the key when
+// missing. False when the file cannot be written; the old file then stays as it was.
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path);
+
+}  // namespace tessaro::platform
