@@ -2,11 +2,10 @@
 // The main window's logic over a core with recording doubles, fake MIDI ports and its
 // own settings folder.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <vector>
 
 #include "app/main_window_core.h"
@@ -25,11 +24,12 @@ class RecordingView : public MainWindowView {
     std::vector<int> tops;
 };
 
+// A folder of its own for each fixture; tests of several processes may run at once.
 inline std::filesystem::path FreshFolder(const std::string& name) {
+    static const std::string tag = std::to_string(std::random_device()());
     static int serial = 0;
-    auto dir =
-        std::filesystem::temp_directory_path() /
-        ("tessaro-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(++serial));
+    auto dir = std::filesystem::temp_directory_path() /
+               ("tessaro-" + name + "-" + tag + "-" + std::to_string(++serial));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 #include <csignal>
 #include <random>
@@ -162,6 +165,7 @@ TEST_F(ShowFile, ChosenFilePathIsRememberedCutTo120AndTheSettingsWritten) {
     EXPECT_EQ(f.core->settings.last_tessarofile, Path("none.tss"));
 }
 
+#ifndef _WIN32
 // A write that fails half-way: the file size limit stops it (root included).
 class FileSizeLimit {
   public:
@@ -195,6 +199,7 @@ TEST_F(ShowFile, AFailedSaveKeepsTheOldFile) {
     // No half-written temporary file is left beside it.
     EXPECT_EQ(std::distance(fs::directory_iterator(f.dir), fs::directory_iterator()), 1);
 }
+#endif
 
 TEST_F(ShowFile, SaveOntoAFolderOrIntoAMissingFolderFailsAndIsNotRemembered) {
     fs::create_directory(f.Path("folder.tss"));

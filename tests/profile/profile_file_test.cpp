@@ -1,11 +1,11 @@
 #include "platform/profile/profile_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace tessaro::platform {
 namespace {
@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 class Profile : public ::testing::Test {
   protected:
     Profile() {
-        dir = fs::temp_directory_path() / ("tessaro-profile-" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() /
+              ("tessaro-profile-" + std::to_string(std::random_device()()));
         fs::create_directories(dir);
         path = (dir / "test.ini").string();
     }
@@ -56,7 +57,11 @@ TEST_F(Profile, WriteCreatesTheFileSectionAndKey) {
     ASSERT_TRUE(WritePrivateProfileString("s", "k", "v", path));
     ASSERT_TRUE(WritePrivateProfileString("s", "k2", "v2", path));
     ASSERT_TRUE(WritePrivateProfileString("t", "k", "w", path));
+#ifdef _WIN32
+    EXPECT_EQ(Read(), "[s]\r\nk=v\r\nk2=v2\r\n[t]\r\nk=w\r\n");
+#else
     EXPECT_EQ(Read(), "[s]\nk=v\nk2=v2\n[t]\nk=w\n");
+#endif
 }
 
 TEST_F(Profile, WriteReplacesOnlyTheKeysLineAndKeepsEveryOtherLine) {

@@ -1,0 +1,39 @@
+#pragma once
+// Everything the program owns apart from its windows, wired together: the core, the LJ
+// link, MIDI output, the device editor's state and the main window's logic.
+
+#include <string>
+
+#include "app/main_window_core.h"
+#include "app/midi_components.h"
+#include "device/device_editor.h"
+#include "dispatch/sendto_lj.h"
+#include "model/core.h"
+#include "platform/midi_system.h"
+#include "platform/ui_post.h"
+#include "platform/window_messages.h"
+
+namespace tessaro {
+
+struct ProgramServices {
+    std::string settings_folder;
+    platform::MidiSystem& midi;
+    platform::UiThread& ui;
+    platform::WindowMessages& windows;
+    OperatorMessages& messages;
+};
+
+class ProgramCore {
+  public:
+    explicit ProgramCore(const ProgramServices& services);
+    ProgramCore(const ProgramCore&) = delete;
+    ProgramCore& operator=(const ProgramCore&) = delete;
+
+    Core core;
+    LjLink lj;
+    MidiOutputComponent midi_output;  // MidiOutput1
+    DeviceEditor device_editor;
+    MainWindowCore app;
+};
+
+}  // namespace tessaro
