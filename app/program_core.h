@@ -26,6 +26,7 @@ struct ProgramServices {
 class ProgramCore {
   public:
     explicit ProgramCore(const ProgramServices& services);
+    ~ProgramCore();
     ProgramCore(const ProgramCore&) = delete;
     ProgramCore& operator=(const ProgramCore&) = delete;
 
@@ -34,6 +35,24 @@ class ProgramCore {
     MidiOutputComponent midi_output;  // MidiOutput1
     DeviceEditor device_editor;
     MainWindowCore app;
+
+    // The local windows LJ sees as senders: the main window's (of the DMX-in record) and
+    // the command list window's (of list requests); the lists it receives arrive there.
+    WindowHandle main_window() const { return main_window_; }
+    WindowHandle command_list_window() const { return command_list_window_; }
+    // Hands the command list window's messages to `receiver` (which must outlive this).
+    void SetCommandListReceiver(platform::WindowReceiver* receiver);
+
+  private:
+    class Unanswered : public platform::WindowReceiver {
+      public:
+        std::int32_t OnCopyData(WindowHandle, const platform::CopyData&) override { return 0; }
+    };
+
+    platform::WindowMessages& windows_;
+    Unanswered unanswered_;
+    WindowHandle main_window_ = 0;
+    WindowHandle command_list_window_ = 0;
 };
 
 }  // namespace tessaro

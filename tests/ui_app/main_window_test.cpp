@@ -1,0 +1,187 @@
+// The windows bind to the core: found by their names, they show what the core holds and
+// hand the operator's input to it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include "platform/midi/virtual_midi_system.h"
+#include "platform/uipost_qt/qt_ui_thread.h"
+#include "tests/support/recording_doubles.h"
+#include "ui/qt_operator_messages.h"
+#include "ui/tessaro_application.h"
+#include "ui/tessaro_program.h"
+
+namespace tessaro {
+namespace {
+
+namespace fs = std::filesystem;
+
+class Program : public ::testing::Test {
+  protected:
+    Program() {
+        midi.AddInput("Surface");
+        midi.AddOutput("Surface");
+        fs::create_directories(dir);
+    }
+    ~Program() override {
+        program.reset();
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<QMessageBox*>(w)) delete w;
+        }
+        fs::remove_all(dir);
+    }
+    TessaroProgram& Start(const std::string& settings) {
+        if (!settings.empty()) std::ofstream(dir / "Tessaro2_GeneralSetup.ini") << settings;
+        program = std::make_unique<TessaroProgram>(
+            ProgramServices{dir.string(), midi, ui, windows, messages}, shell);
+        program->Show();
+        return *program;
+    }
+    QString Text(const char* name) {
+        return program->main_window().findChild<QLabel*>(name)->text();
+    }
+    QStringList Lines(const char* list) {
+        QStringList lines;
+        auto* widget = program->general_options().findChild<QListWidget*>(list);
+        for (int i = 0; i < widget->count(); ++i) lines << widget->item(i)->text();
+        return lines;
+    }
+    // Visible message boxes' texts.
+    QStringList Boxes() {
+        QStringList texts;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                texts << box->text();
+        }
+        return texts;
+    }
+
+    fs::path dir =
+        fs::temp_directory_path() / ("tessaro-ui-" + std::to_string(std::random_device()()));
+    platform::VirtualMidiSystem midi;
+    platform::QtUiThread ui;
+    testing::RecordingWindowMessages windows;
+    QtOperatorMessages messages;
+    platform::RecordingShellOpen shell;
+    std::unique_ptr<TessaroProgram> program;
+};
+
+TEST_F(Program, OnlyTheMainWindowIsShownWithItsStatusTextsAndMenus) {
+    TessaroProgram& p = Start("");
+    TForm1& form = p.main_window();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.windowTitle().startsWith("Tessaro V2.1"));
+    EXPECT_EQ(Text("lbl_status"), "Status : Running");
+    EXPECT_EQ(Text("lbl_midi_status"), "No connection");
+    const ToolWindows& tools = p.tool_windows();
+    for (QWidget* w : {tools.deviceedit, tools.generaloptions, tools.internalcmd, tools.ljcmd,
+                       tools.dmxout, tools.patchwizard, tools.version_info, tools.about}) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+    }
+    auto* create = form.findChild<QAction*>("NewTessarofile1");
+    ASSERT_NE(create, nullptr);
+    EXPECT_EQ(create->text(), "New Tessaro file");
+    EXPECT_FALSE(create->isEnabled());
+    QStringList tabs;
+    auto* area = form.findChild<QTabWidget*>("PageControl1");
+    for (int i = 0; i < area->count(); ++i) tabs << area->tabText(i);
+    EXPECT_EQ(tabs, (QStringList{"Control detail", "Page options", "Fader Patch"}));
+    EXPECT_FALSE(form.findChild<QPushButton*>("btn_macrolist")->isEnabled());
+}
+
+TEST_F(Program, StatusPanelsShowOnlyWithTheStatusBarSetting) {
+    TessaroProgram& p = Start("");
+    TForm1& form = p.main_window();
+    auto* panel = form.findChild<QWidget*>("pnl_midi_status");
+    const auto bottom_in_window = [&] {
+        return panel->mapTo(&form, QPoint(0, panel->height())).y();
+    };
+    EXPECT_EQ(form.height(), 500);
+    EXPECT_GE(panel->mapTo(&form, QPoint(0, 0)).y(), 500);
+
+    Tfrm_generaloptions& options = p.general_options();
+    form.GeneralOptions1Click();
+    EXPECT_TRUE(options.isVisible());
+    options.findChild<QCheckBox*>("check_setup_view_showstatus")->setChecked(true);
+    QTest::mouseClick(options.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
+    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(form.height(), 588);
+    EXPECT_LE(bottom_in_window(), 588);
+}
+
+TEST_F(Program, AConfiguredDeviceConnectsAndReceivedMessagesReachTheStatusPanel) {
+    Start("[midi]\ndevice=Surface\n[view]\nview_showstatus=1\n");
+    EXPECT_EQ(Text("lbl_midi_status"), "Connected");
+    EXPECT_EQ(program->main_window().height(), 588);
+    midi.Send(0, 176 | 7 << 8 | 100 << 16);
+    QTRY_COMPARE(Text("lbl_midi_received"), QString("176 - 7 - 100"));
+    EXPECT_EQ(Lines("ListBox1"), QStringList{"176 - 7 - 100"});
+}
+
+TEST_F(Program, SendAddsTheMessageToTheOutputHistoryWhileConnected) {
+    TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
+    Tfrm_generaloptions& options = p.general_options();
+    p.main_window().GeneralOptions1Click();
+    EXPECT_EQ(options.findChild<QLineEdit*>("edit_midi_send_1")->text(), "176");
+    QTest::mouseClick(options.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    EXPECT_EQ(Lines("ListBox2"), QStringList{"176 - 83 - 64"});
+    EXPECT_EQ(Text("lbl_midi_sent"), "176 - 83 - 64");
+    EXPECT_EQ(midi.SentShort(0), std::vector<std::uint32_t>{176u | 83u << 8 | 64u << 16});
+}
+
+TEST_F(Program, SendWithoutConnectionAddsNothingAndABadNumberIsShownInAnErrorBox) {
+    TessaroProgram& p = Start("");
+    Tfrm_generaloptions& options = p.general_options();
+    p.main_window().GeneralOptions1Click();
+    QTest::mouseClick(options.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    EXPECT_TRUE(Lines("ListBox2").isEmpty());
+    options.findChild<QLineEdit*>("edit_midi_send_2")->setText("8x");
+    QTest::mouseClick(options.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    EXPECT_EQ(Boxes(), QStringList{"'8x' is not a valid integer value"});
+    EXPECT_TRUE(p.main_window().isEnabled());  // the box is not modal
+}
+
+TEST_F(Program, TheKeptAndShownOnlyBoxesCannotBeChanged) {
+    TessaroProgram& p = Start("[lj]\nauto_update=0\n");
+    p.main_window().GeneralOptions1Click();
+    Tfrm_generaloptions& options = p.general_options();
+    for (const char* name :
+         {"check_setup_startup_restorefader", "check_setup_startup_restorewindows",
+          "check_setup_lj_hotkey", "check_setup_lj_autoupdate", "check_setup_lj_dmxin"}) {
+        EXPECT_FALSE(options.findChild<QCheckBox*>(name)->isEnabled()) << name;
+    }
+    EXPECT_FALSE(options.findChild<QCheckBox*>("check_setup_lj_autoupdate")->isChecked());
+    EXPECT_TRUE(options.findChild<QCheckBox*>("check_setup_lj_dmxin")->isChecked());
+    EXPECT_TRUE(options.findChild<QCheckBox*>("check_setup_exit_autosave")->isEnabled());
+}
+
+TEST_F(Program, TheTabAreaSlidesInAndTheStartTimerLoadsTheDeviceFile) {
+    TessaroProgram& p = Start("");
+    auto* area = p.main_window().findChild<QTabWidget*>("PageControl1");
+    EXPECT_LT(area->y(), 0);
+    QTRY_COMPARE(area->y(), 50);
+    QTRY_COMPARE(Boxes(), QStringList{"Could not find Device Filename"});
+}
+
+}  // namespace
+}  // namespace tessaro
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    tessaro::TessaroApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// TForm1, the main window: menus, the top panel, the sliding tab area, the status line,
+// the footer and the status panels. It mirrors the core and hands every event to the
+// main window's logic (MainWindowCore).
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include "app/main_window_core.h"
+#include "platform/shell/shell_open.h"
+
+class QLabel;
+class QTabWidget;
+
+namespace tessaro {
+
+inline constexpr char kMainCaption[] = "Tessaro V2.1 - MIDI control surface bridge for LJ";
+inline constexpr char kCreditLine[] = "Tessaro V2.1 - built by the Tessaro authors";
+inline constexpr int kMainWindowWidth = 660;
+
+// The windows the main window opens; any may be missing.
+struct ToolWindows {
+    QWidget* deviceedit = nullptr;
+    QWidget* generaloptions = nullptr;
+    QWidget* internalcmd = nullptr;
+    QWidget* ljcmd = nullptr;
+    QWidget* dmxout = nullptr;
+    QWidget* patchwizard = nullptr;
+    QWidget* version_info = nullptr;
+    QWidget* about = nullptr;
+};
+
+class TForm1 : public QMainWindow, public MainWindowView {
+    Q_OBJECT
+  public:
+    // Builds the window, then runs its creation steps (FormCreate) and starts the timers.
+    TForm1(MainWindowCore& app, platform::ShellOpen& shell, QWidget* parent = nullptr);
+
+    void SetToolWindows(const ToolWindows& windows) { tools_ = windows; }
+
+    // MainWindowView
+    void ProcessPendingMessages() override;
+    void SetWindowHeight(int height) override;
+    void SetTabAreaTop(int top) override;
+
+    // The tabs that other parts fill.
+    QWidget* ControlDetailTab() const { return tab_control_detail_; }
+    QWidget* PageOptionsTab() const { return tab_page_options_; }
+    QWidget* FaderPatchTab() const { return tab_fader_patch_; }
+    // Replaces the "Fader Patch" tab's contents.
+    void SetFaderPatchTab(QWidget* tab);
+
+    // "Exit": ends the program without the closing steps.
+    void Exit1Click();
+    void LoadTessaroFile1Click();
+    void SaveTessaroFile1Click();
+    void GeneralOptions1Click();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildMenus();
+    void BuildTabArea(QWidget* client);
+    void BuildTopPanel(QWidget* client);
+    void BuildStatusLineAndFooter(QWidget* client);
+    void BuildStatusPanels(QWidget* client);
+    void RefreshStatusTexts();
+    void Bring(QWidget* window);
+
+    MainWindowCore& app_;
+    platform::ShellOpen& shell_;
+    ToolWindows tools_;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* tab_control_detail_ = nullptr;
+    QWidget* tab_page_options_ = nullptr;
+    QWidget* tab_fader_patch_ = nullptr;
+    QTimer tim_fx_start;
+    QTimer tim_start;
+    QTimer Timer1;
+    bool exiting_ = false;
+};
+
+}  // namespace tessaro

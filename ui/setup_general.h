@@ -1,0 +1,47 @@
+#pragma once
+// Tfrm_generaloptions, "Setup - General Options": the settings in five tabs, the MIDI
+// input and output histories and a test message. Created hidden at start-up and kept for
+// the whole run, so its histories fill whether it is shown or not.
+
+#include <QWidget>
+
+#include "app/general_options.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+
+namespace tessaro {
+
+class Tfrm_generaloptions : public QWidget {
+    Q_OBJECT
+  public:
+    explicit Tfrm_generaloptions(MainWindowCore& app, QWidget* parent = nullptr);
+
+    void Button1Click();  // "Send"
+    void BitBtn1Click();  // "OK - Save"
+    void BitBtn2Click();  // "Cancel"
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    QWidget* BuildMidiTab();
+    QWidget* BuildChecksTab(const char* name,
+                            const std::vector<std::pair<const char*, const char*>>& boxes);
+    void FieldsToWidgets();
+    void WidgetsToFields();
+    void RefreshHistory(QListWidget* list, const History& history);
+
+    MainWindowCore& app_;
+    GeneralOptionsFields fields_;
+    QComboBox* ComboBox1 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QListWidget* ListBox2 = nullptr;
+    QLineEdit* edit_midi_send_1 = nullptr;
+    QLineEdit* edit_midi_send_2 = nullptr;
+    QLineEdit* edit_midi_send_3 = nullptr;
+};
+
+}  // namespace tessaro
