@@ -1,6 +1,7 @@
 // tessaro: the program an operator starts, uses and closes.
 #include <QTimer>
 #include <cstdlib>
+#include <memory>
 
 #include "app/no_devices.h"
 #include "app/settings_file.h"
@@ -10,7 +11,23 @@
 #include "ui/tessaro_application.h"
 #include "ui/tessaro_program.h"
 
+#ifdef TESSARO_HAVE_RTMIDI
+#include "platform/midi/rtmidi_system.h"
+#endif
+#ifdef TESSARO_HAVE_LINK
+#include "platform/link/qt_link_notifier.h"
+#include "platform/link/socket_window_messages.h"
+#endif
+
 namespace {
+
+std::unique_ptr<tessaro::platform::MidiSystem> CreateMidiSystem() {
+#ifdef TESSARO_HAVE_RTMIDI
+    return tessaro::platform::CreateRtMidiSystem("Tessaro");
+#else
+    return std::make_unique<tessaro::NoPortsMidiSystem>();
+#endif
+}
 
 // Developer aid for tools/screenshot.sh: TESSARO_SCREENSHOT=<file.png> saves a picture of the
 // main window once it has settled, then ends the program as "Exit" does.
@@ -30,13 +47,18 @@ int main(int argc, char* argv[]) {
     tessaro::QtOperatorMessages messages;
     application.SetErrorReport(&messages);
 
-    tessaro::NoPortsMidiSystem midi;
+    const std::unique_ptr<tessaro::platform::MidiSystem> midi = CreateMidiSystem();
     tessaro::platform::QtUiThread ui;
+#ifdef TESSARO_HAVE_LINK
+    tessaro::platform::link::SocketWindowMessages windows;
+    tessaro::platform::link::QtLinkNotifier link_events(windows);
+#else
     tessaro::NoLinkWindowMessages windows;
+#endif
     tessaro::DesktopShellOpen shell;
 
     tessaro::TessaroProgram program(
-        tessaro::ProgramServices{tessaro::DefaultSettingsFolder(), midi, ui, windows, messages},
+        tessaro::ProgramServices{tessaro::DefaultSettingsFolder(), *midi, ui, windows, messages},
         shell);
     program.Show();
     ScheduleScreenshot(program.main_window());

@@ -8,6 +8,8 @@ ProgramCore::ProgramCore(const ProgramServices& services)
     : lj(core, services.windows),
       midi_output(services.midi, services.ui),
       device_editor(core),
+      patch_wizard(core),
+      lj_lists(core.notices, services.windows),
       app(core, midi_output, SettingsFile(services.settings_folder),
           MainWindowHooks{
               MidiInputComponents(services.midi, services.ui),
@@ -20,18 +22,14 @@ ProgramCore::ProgramCore(const ProgramServices& services)
     device_editor.save_settings = [this] { app.SaveSettings(); };
     main_window_ = windows_.CreateLocalWindow("TForm1", &unanswered_);
     lj.SetMainWindow(main_window_);
-    SetCommandListReceiver(&unanswered_);
+    lj.SetCommandListWindow(lj_lists.window());
 }
 
 ProgramCore::~ProgramCore() {
-    windows_.DestroyLocalWindow(command_list_window_);
+    // The command list window goes away with the program: LJ is told its lists are released.
+    lj.ReleaseCommandLists();
+    lj_lists.ReleaseAll();
     windows_.DestroyLocalWindow(main_window_);
-}
-
-void ProgramCore::SetCommandListReceiver(platform::WindowReceiver* receiver) {
-    if (command_list_window_ != 0) windows_.DestroyLocalWindow(command_list_window_);
-    command_list_window_ = windows_.CreateLocalWindow("Tfrm_ljcmd", receiver);
-    lj.SetCommandListWindow(command_list_window_);
 }
 
 }  // namespace tessaro

@@ -7,7 +7,9 @@
 #include "app/main_window_core.h"
 #include "app/midi_components.h"
 #include "device/device_editor.h"
+#include "dispatch/lj_lists.h"
 #include "dispatch/sendto_lj.h"
+#include "dmx/patch_wizard.h"
 #include "model/core.h"
 #include "platform/midi_system.h"
 #include "platform/ui_post.h"
@@ -34,14 +36,12 @@ class ProgramCore {
     LjLink lj;
     MidiOutputComponent midi_output;  // MidiOutput1
     DeviceEditor device_editor;
+    PatchWizard patch_wizard;
+    LjCommandLists lj_lists;  // owns the command list window LJ sends its lists to
     MainWindowCore app;
 
-    // The local windows LJ sees as senders: the main window's (of the DMX-in record) and
-    // the command list window's (of list requests); the lists it receives arrive there.
+    // The local window LJ sees as the sender of the DMX-in record.
     WindowHandle main_window() const { return main_window_; }
-    WindowHandle command_list_window() const { return command_list_window_; }
-    // Hands the command list window's messages to `receiver` (which must outlive this).
-    void SetCommandListReceiver(platform::WindowReceiver* receiver);
 
   private:
     class Unanswered : public platform::WindowReceiver {
@@ -52,7 +52,6 @@ class ProgramCore {
     platform::WindowMessages& windows_;
     Unanswered unanswered_;
     WindowHandle main_window_ = 0;
-    WindowHandle command_list_window_ = 0;
 };
 
 }  // namespace tessaro

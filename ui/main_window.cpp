@@ -14,14 +14,17 @@
 #include <QTabWidget>
 #include <exception>
 
-#include "ui/link_label.h"
-#include "ui/maker_links.h"
+#include "dmx/patch_grid.h"
+#include "ui/control_detail_tab.h"
+#include "ui/info_menu.h"
+#include "ui/main_footer.h"
+#include "ui/page_options_tab.h"
 
 namespace tessaro {
 namespace {
 
 constexpr int kTabAreaLeft = 8;
-constexpr int kTabAreaHeight = 340;
+constexpr int kTabAreaHeight = 378;
 constexpr int kRowHeight = 16;
 constexpr char kShowFileFilter[] = "Tessaro File (*.tss)";
 
@@ -102,12 +105,8 @@ void TForm1::BuildMenus() {
     setup->addAction("General Options", this, &TForm1::GeneralOptions1Click)
         ->setObjectName("GeneralOptions1");
 
-    QMenu* info = menuBar()->addMenu("Info");
-    info->setObjectName("Info1");
-    info->addAction("Version Info", this, [this] { Bring(tools_.version_info); })
-        ->setObjectName("VersionInfo1");
-    info->addSeparator();
-    info->addAction("About", this, [this] { Bring(tools_.about); })->setObjectName("About1");
+    AddInfoMenu(
+        menuBar(), [this] { Bring(tools_.version_info); }, [this] { Bring(tools_.about); });
 }
 
 void TForm1::BuildTabArea(QWidget* client) {
@@ -115,11 +114,9 @@ void TForm1::BuildTabArea(QWidget* client) {
     PageControl1->setObjectName("PageControl1");
     PageControl1->setGeometry(kTabAreaLeft, kSlideStart, kMainWindowWidth - 2 * kTabAreaLeft,
                               kTabAreaHeight);
-    tab_control_detail_ = new QWidget;
-    tab_control_detail_->setObjectName("tab_control_detail");
-    tab_page_options_ = new QWidget;
-    tab_page_options_->setObjectName("tab_page_options");
-    tab_fader_patch_ = new QWidget;
+    tab_control_detail_ = new ControlDetailTab(app_.core(), StepFaderPatch);
+    tab_page_options_ = new PageOptionsTab(app_.core());
+    tab_fader_patch_ = new QWidget;  // replaced by the patch grid once its wizard exists
     tab_fader_patch_->setObjectName("tab_fader_patch");
     PageControl1->addTab(tab_control_detail_, "Control detail");
     PageControl1->addTab(tab_page_options_, "Page options");
@@ -166,19 +163,10 @@ void TForm1::BuildTopPanel(QWidget* client) {
 }
 
 void TForm1::BuildStatusLineAndFooter(QWidget* client) {
-    const int top = kSlideRest + kTabAreaHeight + 8;
+    const int top = kSlideRest + kTabAreaHeight + 4;
     Text(client, "", kTabAreaLeft, top, 400, "lbl_status");
-    const int footer = top + 24;
-    Text(client, kCreditLine, kTabAreaLeft, footer, 300, "lbl_credit");
-    auto* mail = new LinkLabel(maker::kMailAddress, client);
-    mail->setObjectName("lbl_mail");
-    mail->setGeometry(kTabAreaLeft, footer + kRowHeight + 2, 160, kRowHeight);
-    connect(mail, &LinkLabel::clicked, this, [this] { shell_.Open(maker::kMailTarget); });
-    Text(client, "- - - For Updates check:", 180, footer + kRowHeight + 2, 150);
-    auto* web = new LinkLabel(maker::kWebAddress, client);
-    web->setObjectName("lbl_web");
-    web->setGeometry(335, footer + kRowHeight + 2, 300, kRowHeight);
-    connect(web, &LinkLabel::clicked, this, [this] { shell_.Open(maker::kWebTarget); });
+    auto* footer = new MainFooter(shell_, client);
+    footer->setGeometry(0, top + kRowHeight + 2, kMainWindowWidth, kRowHeight + 4);
 }
 
 void TForm1::BuildStatusPanels(QWidget* client) {
@@ -197,7 +185,7 @@ void TForm1::BuildStatusPanels(QWidget* client) {
     const Panel panels[] = {
         {"pnl_midi_status",
          "MIDI",
-         250,
+         280,
          {{"Midi Status:", "lbl_midi_status"},
           {"Midi cmd sent:", "lbl_midi_sent"},
           {"Midi cmd received:", "lbl_midi_received"},
@@ -208,7 +196,7 @@ void TForm1::BuildStatusPanels(QWidget* client) {
          {{"LJ Status:", "lbl_lj_status"}, {"Last LJ cmd:", "lbl_lj_cmd"}}},
         {"pnl_application_status",
          "Application",
-         kMainWindowWidth - 250 - 160 - 4 * kTabAreaLeft,
+         kMainWindowWidth - 280 - 200 - 4 * kTabAreaLeft,
          {{"Count of running macros:", "lbl_macros_count"},
           {"Next called macro:", "lbl_macros_next"},
           {"Last Fader action:", "lbl_fader_action"},

@@ -14,9 +14,8 @@ class QTabWidget;
 
 namespace tessaro {
 
-inline constexpr char kMainCaption[] = "Tessaro V2.1 - MIDI control surface bridge for LJ";
-inline constexpr char kCreditLine[] = "Tessaro V2.1 - built by the Tessaro authors";
-inline constexpr int kMainWindowWidth = 660;
+inline constexpr char kMainCaption[] = "Tessaro V2.1 - by the Tessaro authors";
+inline constexpr int kMainWindowWidth = 780;
 
 // The windows the main window opens; any may be missing.
 struct ToolWindows {
@@ -44,9 +43,9 @@ class TForm1 : public QMainWindow, public MainWindowView {
     void SetTabAreaTop(int top) override;
 
     // The tabs that other parts fill.
-    QWidget* ControlDetailTab() const { return tab_control_detail_; }
-    QWidget* PageOptionsTab() const { return tab_page_options_; }
-    QWidget* FaderPatchTab() const { return tab_fader_patch_; }
+    QWidget* control_detail_tab() const { return tab_control_detail_; }
+    QWidget* page_options_tab() const { return tab_page_options_; }
+    QWidget* fader_patch_tab() const { return tab_fader_patch_; }
     // Replaces the "Fader Patch" tab's contents.
     void SetFaderPatchTab(QWidget* tab);
 
