@@ -26,9 +26,6 @@ ProgramCore::ProgramCore(const ProgramServices& services)
 }
 
 ProgramCore::~ProgramCore() {
-    // The command list window goes away with the program: LJ is told its lists are released.
-    lj.ReleaseCommandLists();
-    lj_lists.ReleaseAll();
     windows_.DestroyLocalWindow(main_window_);
 }
 

@@ -11,10 +11,10 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <exception>
 
-#include "dmx/patch_grid.h"
 #include "ui/control_detail_tab.h"
 #include "ui/info_menu.h"
 #include "ui/main_footer.h"
@@ -34,6 +34,16 @@ QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w,
     label->setGeometry(x, y, w, kRowHeight);
     if (name != nullptr) label->setObjectName(name);
     return label;
+}
+
+// A tab's contents keep their natural size; a tab taller than the window's fixed tab area
+// scrolls rather than being squeezed.
+QScrollArea* Scrolled(QWidget* contents) {
+    auto* area = new QScrollArea;
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(contents);
+    return area;
 }
 
 // The operator may type a name without the extension.
@@ -114,21 +124,20 @@ void TForm1::BuildTabArea(QWidget* client) {
     PageControl1->setObjectName("PageControl1");
     PageControl1->setGeometry(kTabAreaLeft, kSlideStart, kMainWindowWidth - 2 * kTabAreaLeft,
                               kTabAreaHeight);
-    tab_control_detail_ = new ControlDetailTab(app_.core(), StepFaderPatch);
+    tab_control_detail_ = new ControlDetailTab(app_.core());
     tab_page_options_ = new PageOptionsTab(app_.core());
     tab_fader_patch_ = new QWidget;  // replaced by the patch grid once its wizard exists
     tab_fader_patch_->setObjectName("tab_fader_patch");
-    PageControl1->addTab(tab_control_detail_, "Control detail");
-    PageControl1->addTab(tab_page_options_, "Page options");
-    PageControl1->addTab(tab_fader_patch_, "Fader Patch");
+    PageControl1->addTab(Scrolled(tab_control_detail_), "Control detail");
+    PageControl1->addTab(Scrolled(tab_page_options_), "Page options");
+    PageControl1->addTab(Scrolled(tab_fader_patch_), "Fader Patch");
 }
 
 void TForm1::SetFaderPatchTab(QWidget* tab) {
-    const int index = PageControl1->indexOf(tab_fader_patch_);
-    PageControl1->removeTab(index);
-    delete tab_fader_patch_;
+    auto* area = qobject_cast<QScrollArea*>(PageControl1->widget(2));
+    delete area->takeWidget();
     tab_fader_patch_ = tab;
-    PageControl1->insertTab(index, tab, "Fader Patch");
+    area->setWidget(tab);
 }
 
 void TForm1::BuildTopPanel(QWidget* client) {

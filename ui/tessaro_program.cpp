@@ -5,8 +5,8 @@
 #include "ui/dmx_output_window.h"
 #include "ui/fader_patch_tab.h"
 #include "ui/frm_internalcmd.h"
+#include "ui/frm_ljcmd.h"
 #include "ui/patch_wizard_window.h"
-#include "ui/placeholder_window.h"
 #include "ui/version_info.h"
 
 namespace tessaro {
@@ -17,7 +17,7 @@ TessaroProgram::TessaroProgram(const ProgramServices& services, platform::ShellO
     deviceedit_ = std::make_unique<Tfrm_deviceedit>(core_->core, core_->device_editor);
     generaloptions_ = std::make_unique<Tfrm_generaloptions>(core_->app);
     internalcmd_ = std::make_unique<Tfrm_internalcmd>(core_->core);
-    ljcmd_ = std::make_unique<PlaceholderWindow>("Tfrm_ljcmd", "LJ commands");
+    ljcmd_ = std::make_unique<Tfrm_ljcmd>(core_->core, core_->lj_lists);
     dmxout_ = std::make_unique<Tfrm_dmxout>(core_->core);
     patchwizard_ = std::make_unique<Tfrm_patchwizard>(core_->core, core_->patch_wizard);
     version_info_ = std::make_unique<Tfrm_version_info>();
