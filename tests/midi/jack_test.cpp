@@ -75,6 +75,10 @@ TEST(RtMidiSystem, AMissingBackEndPrintsNothing) {
 }
 
 TEST_F(JackMidi, TheSurfaceIsListedOnceByOneNameForBothSides) {
+    // Our own output port, once open, is a JACK source too; it must not be offered as an input.
+    TMidiOutput output(*system, ui);
+    output.SetProductName(kSurfaceName);
+    ASSERT_TRUE(output.Open());
     TMidiInput input(*system, ui);
     std::vector<std::string> inputs;
     for (int n = 0; n < input.DeviceCount(); ++n) {
@@ -83,9 +87,6 @@ TEST_F(JackMidi, TheSurfaceIsListedOnceByOneNameForBothSides) {
     }
     EXPECT_EQ(std::count(inputs.begin(), inputs.end(), kSurfaceName), 1)
         << ::testing::PrintToString(inputs);
-    TMidiOutput output(*system, ui);
-    EXPECT_NO_THROW(output.SetProductName(kSurfaceName));
-    // Our own ports are not offered as devices.
     for (const auto& name : inputs) EXPECT_NE(name.rfind("Tessaro", 0), 0u) << name;
 }
 
