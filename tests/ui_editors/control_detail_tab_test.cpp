@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTest>
 
 #include "dispatch/commands.h"
@@ -165,6 +167,17 @@ TEST_F(ControlDetailTabTest, TheFourFieldsTakeOurDragsFromEditsAndListsOnly) {
         EXPECT_FALSE(DragEnter(target, &plain)) << field;
         EXPECT_FALSE(DragEnter(target, &unknown_source)) << field;
     }
+}
+
+TEST(ActionDrag, AKnownSourceMustBeAnEditFieldOrAList) {
+    std::unique_ptr<QMimeData> mime(MakeActionMime(DragSourceKind::EditField));
+    QLineEdit edit;
+    QTableWidget list;
+    QPushButton button;
+    EXPECT_TRUE(AcceptsActionDrag(mime.get(), &edit));
+    EXPECT_TRUE(AcceptsActionDrag(mime.get(), &list));
+    EXPECT_FALSE(AcceptsActionDrag(mime.get(), &button));
+    EXPECT_FALSE(AcceptsActionDrag(nullptr, &edit));
 }
 
 TEST_F(ControlDetailTabTest, DropsFillTheSelectedControlsAndDoubleClicksClear) {

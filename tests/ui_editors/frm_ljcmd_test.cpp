@@ -212,6 +212,12 @@ TEST_F(LjCommandListTest, UpdateAsksLjAndCloseHides) {
     EXPECT_FALSE(window->isVisible());
 }
 
+TEST_F(LjCommandListTest, EnterInAListPressesUpdate) {
+    List("lvSequences")->setFocus();
+    QTest::keyClick(List("lvSequences"), Qt::Key_Return);
+    EXPECT_EQ(fx.ljMessages().size(), 5u);
+}
+
 TEST_F(LjCommandListTest, ReleasedListsEmptyTheWindow) {
     std::vector<std::uint8_t> cues;
     AppendListEntry(cues, 3, "Three");
