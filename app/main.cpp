@@ -11,6 +11,10 @@
 #include "ui/tessaro_application.h"
 #include "ui/tessaro_program.h"
 
+#ifdef TESSARO_HAVE_WIN32
+#include "platform/win32/win32_midi_system.h"
+#include "platform/win32/win32_window_messages.h"
+#endif
 #ifdef TESSARO_HAVE_RTMIDI
 #include "platform/midi/rtmidi_system.h"
 #endif
@@ -22,7 +26,9 @@
 namespace {
 
 std::unique_ptr<tessaro::platform::MidiSystem> CreateMidiSystem() {
-#ifdef TESSARO_HAVE_RTMIDI
+#if defined(TESSARO_HAVE_WIN32)
+    return std::make_unique<tessaro::platform::win32::Win32MidiSystem>();
+#elif defined(TESSARO_HAVE_RTMIDI)
     return tessaro::platform::CreateRtMidiSystem("Tessaro");
 #else
     return std::make_unique<tessaro::NoPortsMidiSystem>();
@@ -49,7 +55,10 @@ int main(int argc, char* argv[]) {
 
     const std::unique_ptr<tessaro::platform::MidiSystem> midi = CreateMidiSystem();
     tessaro::platform::QtUiThread ui;
-#ifdef TESSARO_HAVE_LINK
+#if defined(TESSARO_HAVE_WIN32)
+    // Qt's event loop dispatches the Windows messages of the link's windows.
+    tessaro::platform::win32::Win32WindowMessages windows;
+#elif defined(TESSARO_HAVE_LINK)
     tessaro::platform::link::SocketWindowMessages windows;
     tessaro::platform::link::QtLinkNotifier link_events(windows);
 #else
