@@ -3,12 +3,14 @@
 # server: starts Xvfb (and the LJ stand-in when it is built), runs Tessaro from a scratch
 # folder with its own settings (status panels on) and lets it save its own picture through
 # the developer aid TESSARO_SCREENSHOT, then stops what it started by process id.
+# The pictures of the "Control detail" tab and the LJ command list (docs/control-detail.png,
+# docs/lj-commandlist.png) are drawn on the same display by the tool editor-screenshots.
 #   tools/screenshot.sh [build folder, default build]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/${1:-build}
 out=$root/docs/main-window.png
-cmake --build "$build" --target tessaro >/dev/null
+cmake --build "$build" --target tessaro editor-screenshots >/dev/null
 [[ -f "$build/tools/ljsim/CMakeFiles" || -d "$build/tools/ljsim" ]] &&
   cmake --build "$build" --target tessaro-ljsim >/dev/null 2>&1 || true
 
@@ -47,3 +49,4 @@ cp "$build/app/tessaro" "$scratch/tessaro"
 printf '[startup]\nload_last_device=0\n[view]\nview_showstatus=1\n' >"$scratch/Tessaro2_GeneralSetup.ini"
 XDG_RUNTIME_DIR=$scratch TESSARO_SCREENSHOT=$out timeout 60 "$scratch/tessaro"
 echo "wrote $out"
+"$build/tools/editor-screenshots/editor-screenshots" "$root/docs"

@@ -48,6 +48,7 @@ QPushButton* SelectColorButton(const QString& name, QWidget* parent) {
 QGroupBox* Box(const QString& title, std::initializer_list<QWidget*> widgets, QWidget* parent) {
     auto* box = new QGroupBox(title, parent);
     auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(6, 2, 6, 4);
     for (QWidget* widget : widgets) layout->addWidget(widget);
     return box;
 }
@@ -92,15 +93,18 @@ QWidget* ControlDetailTab::BuildButtonEditor() {
     check_btn_glow_ = CheckBox("check_btn_glow", "Glow button LED", group);
     btn_btn_selectcolor_ = SelectColorButton("btn_btn_selectcolor", group);
 
-    auto* layout = new QVBoxLayout(group);
-    layout->addWidget(Box("ID", {lbl_button_id_, updown_btn_, btn_btn_jump_}, group));
-    layout->addWidget(Box("Button Caption", {txt_btn_caption_}, group));
-    layout->addWidget(Box("Button press action", {txt_btn_press_action_}, group));
-    layout->addWidget(Box("Button release action", {txt_btn_release_action_}, group));
-    layout->addWidget(check_btn_ignorepage_);
-    layout->addWidget(check_btn_glow_);
-    layout->addWidget(btn_btn_selectcolor_);
-    layout->addStretch();
+    // Compact, so that the tab fits the main window's fixed tab area.
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(Box("ID", {lbl_button_id_, updown_btn_, btn_btn_jump_}, group), 0, 0);
+    layout->addWidget(Box("Button Caption", {txt_btn_caption_}, group), 0, 1);
+    layout->addWidget(Box("Button press action", {txt_btn_press_action_}, group), 1, 0);
+    layout->addWidget(Box("Button release action", {txt_btn_release_action_}, group), 1, 1);
+    layout->addWidget(check_btn_ignorepage_, 2, 0);
+    layout->addWidget(check_btn_glow_, 2, 1);
+    layout->addWidget(btn_btn_selectcolor_, 3, 0);
+    layout->setRowStretch(4, 1);
 
     connect(updown_btn_, &UpDown::upClicked, this, [this] { Run([this] { ButtonIdUp(core_); }); });
     connect(updown_btn_, &UpDown::downClicked, this,
@@ -141,7 +145,7 @@ QWidget* ControlDetailTab::BuildFaderEditor() {
     TrackBar2_->setRange(0, 127);
     TrackBar2_->setInvertedAppearance(true);
     TrackBar2_->setInvertedControls(true);
-    TrackBar2_->setMinimumHeight(160);
+    TrackBar2_->setMinimumHeight(120);
     lbl_fader_dmxpatch_ = NumberLabel("lbl_fader_dmxpatch", group);
     updown_fader_dmxpatch_ = new UpDown("updown_fader_dmxpatch", group);
     lbl_fader_threshold_up_ = NumberLabel("lbl_fader_threshold_up", group);
@@ -158,6 +162,8 @@ QWidget* ControlDetailTab::BuildFaderEditor() {
                               ActionDropField* field) {
         auto* box = new QGroupBox(title, group);
         auto* grid = new QGridLayout(box);
+        grid->setContentsMargins(6, 2, 6, 4);
+        grid->setVerticalSpacing(2);
         grid->addWidget(new QLabel("Threshold", box), 0, 0);
         grid->addWidget(threshold, 0, 1);
         grid->addWidget(arrows, 0, 2);
@@ -166,21 +172,26 @@ QWidget* ControlDetailTab::BuildFaderEditor() {
         return box;
     };
 
-    auto* column = new QVBoxLayout;
-    column->addWidget(Box("ID", {lbl_fader_id_, updown_fader_, btn_fader_jump_}, group));
-    column->addWidget(Box("Fader Caption", {txt_fader_caption_}, group));
-    column->addWidget(Box("Fader DMX patch", {lbl_fader_dmxpatch_, updown_fader_dmxpatch_}, group));
-    column->addWidget(action_box("Fader action up", lbl_fader_threshold_up_,
-                                 updown_fader_threshold_up_, txt_fader_action_up_));
-    column->addWidget(action_box("Fader action down", lbl_fader_threshold_down_,
-                                 updown_fader_threshold_down_, txt_fader_action_down_));
-    column->addWidget(check_fader_ignorepage_);
-    column->addWidget(check_fader_ignoreflash_);
-    column->addWidget(Button6_);
-    column->addStretch();
-    auto* layout = new QHBoxLayout(group);
-    layout->addLayout(column, 1);
-    layout->addWidget(TrackBar2_);
+    auto* flags = new QVBoxLayout;
+    flags->addWidget(check_fader_ignorepage_);
+    flags->addWidget(check_fader_ignoreflash_);
+    auto* layout = new QGridLayout(group);
+    layout->setContentsMargins(6, 4, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(Box("ID", {lbl_fader_id_, updown_fader_, btn_fader_jump_}, group), 0, 0);
+    layout->addWidget(Box("Fader Caption", {txt_fader_caption_}, group), 0, 1);
+    layout->addWidget(Box("Fader DMX patch", {lbl_fader_dmxpatch_, updown_fader_dmxpatch_}, group),
+                      1, 0);
+    layout->addLayout(flags, 1, 1);
+    layout->addWidget(action_box("Fader action up", lbl_fader_threshold_up_,
+                                 updown_fader_threshold_up_, txt_fader_action_up_),
+                      2, 0);
+    layout->addWidget(action_box("Fader action down", lbl_fader_threshold_down_,
+                                 updown_fader_threshold_down_, txt_fader_action_down_),
+                      2, 1);
+    layout->addWidget(Button6_, 3, 0);
+    layout->addWidget(TrackBar2_, 0, 2, 4, 1);
+    layout->setRowStretch(4, 1);
 
     connect(updown_fader_, &UpDown::upClicked, this, [this] { Run([this] { FaderIdUp(core_); }); });
     connect(updown_fader_, &UpDown::downClicked, this,

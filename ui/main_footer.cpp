@@ -11,7 +11,7 @@ namespace tessaro {
 MainFooter::MainFooter(platform::ShellOpen& shell, QWidget* parent)
     : QWidget(parent), shell_(shell) {
     setObjectName("MainFooter");
-    auto* credit = new QLabel("Tessaro V2.1 build 7 - MIDI control surface bridge for LJ -", this);
+    auto* credit = new QLabel("Tessaro V2.1 by the Tessaro team -", this);
     credit->setObjectName("lbl_credit");
     lbl_mail_ = new LinkLabel(maker::kMailAddress, this);
     lbl_mail_->setObjectName("lbl_mail");
