@@ -12,7 +12,7 @@
 
 #include "device/device_editor.h"
 #include "device/device_file.h"
-#include "tests/faults/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/faults/private_mounts.h"
 #include "tests/support/core_fixture.h"
 

@@ -13,7 +13,7 @@
 #include "dispatch/sendto_lj.h"
 #include "model/core.h"
 #include "platform/link/socket_window_messages.h"
-#include "tests/faults/child_process.h"
+#include "tests/support/child_process.h"
 #include "tests/support/core_fixture.h"
 #include "tests/support/recording_doubles.h"
 

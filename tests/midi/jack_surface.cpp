@@ -53,6 +53,10 @@ void JackSurface::Send(std::initializer_list<std::uint8_t> bytes) {
     to_send_.emplace_back(bytes);
 }
 
+bool JackSurface::Connected() const {
+    return client_ != nullptr && jack_port_connected(out_) > 0 && jack_port_connected(in_) > 0;
+}
+
 std::vector<std::uint32_t> JackSurface::Received() {
     std::lock_guard lock(mutex_);
     return received_;

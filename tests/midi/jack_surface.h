@@ -26,6 +26,8 @@ class JackSurface {
     void Send(std::initializer_list<std::uint8_t> bytes);
     // Every message received so far, packed as status | data1 << 8 | data2 << 16.
     std::vector<std::uint32_t> Received();
+    // True once another client has connected to both ports.
+    bool Connected() const;
 
   private:
     static int Process(jack_nframes_t frames, void* self);

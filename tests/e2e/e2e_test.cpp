@@ -1,0 +1,170 @@
+// The whole program end to end: the real `tessaro` on the offscreen platform, configured
+// only through its settings file, a device file and a show file made here; a control
+// surface of the tests on a private JACK server (started by the CTest fixture); the LJ
+// stand-in on a private link folder. Every process is stopped by its pid.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "device/device_file.h"
+#include "dispatch/sendto_lj.h"
+#include "model/show.h"
+#include "tests/support/child_process.h"
+#include "tests/midi/jack_surface.h"
+#include "tests/support/core_fixture.h"
+
+namespace tessaro::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr int kButtonStatus = 144, kFirstButton = 60, kButtons = 4;
+constexpr int kFaderStatus = 176, kFirstFader = 7, kFaders = 2;
+constexpr int kPatchedChannel = 10;
+
+std::uint32_t Pack(int status, int data1, int data2) {
+    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
+}
+
+void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Buttons 144/60..63, faders 176/7..8.
+void WriteDeviceFile(const std::string& path) {
+    TDeviceDef def{};
+    def.buttons.count = kButtons + 1;
+    for (int b = 1; b <= kButtons; ++b) def.button(b) = {kButtonStatus, kFirstButton + b - 1, {}};
+    def.faders.count = kFaders + 1;
+    for (int f = 1; f <= kFaders; ++f) def.fader(f) = {kFaderStatus, kFirstFader + f - 1, {}};
+    const DeviceImage image = BuildDeviceImage(def);
+    WriteBytes(path, image);
+}
+
+// Page 1: button 1 fires cue 12 and is lit, button 2 goes to page 2; fader 1 at 40, patched
+// to channel 10, fires cuelist 3 above 100. Page 2: other positions and lights.
+void WriteShowFile(const std::string& path) {
+    auto show = std::make_unique<Show>();
+    show->button(1, 1).press_action = Action("lj", "execcmd", "cue", "", "12", "Blackout");
+    show->button(1, 1).glow = 1;
+    show->button(1, 2).press_action = Action("intcmd", "pagechange", "2", "", "", "Page 2");
+    show->fader(1, 1).position = 40;
+    show->fader(1, 1).dmxpatch = kPatchedChannel;
+    show->fader(1, 1).threshold_up = 100;
+    show->fader(1, 1).action_up = Action("lj", "execcmd", "cuelist", "", "3", "Act one");
+    show->fader(1, 2).position = 5;
+    show->button(2, 3).glow = 1;
+    show->fader(2, 1).position = 90;
+    show->fader(2, 2).position = 33;
+    WriteBytes(path, show->bytes());
+}
+
+class EndToEnd : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(surface.ok()) << "no JACK server (the test fixture starts one)";
+        const std::string root = temp.path();
+        WriteDeviceFile(root + "/surface.tsd");
+        WriteShowFile(root + "/show.tss");
+        // The program keeps its settings beside itself: a copy of it in a folder of our own.
+        fs::create_directories(root + "/bin");
+        fs::copy_file(TESSARO_PATH, root + "/bin/tessaro");
+        std::ofstream(root + "/bin/Tessaro2_GeneralSetup.ini")
+            << "[midi]\ndevice=" << kDevice << "\ndisableout=0\n"
+            << "[startup]\nload_last_tessarofile=1\nlast_tessarofile=" << root << "/show.tss\n"
+            << "load_last_device=1\nlast_device=" << root << "/surface.tsd\n"
+            << "[view]\nview_showstatus=1\n";
+
+        lj = std::make_unique<ChildProcess>(std::vector<std::string>{TESSARO_LJSIM_PATH},
+                                            ChildProcess::Env{{"XDG_RUNTIME_DIR", root}},
+                                            root + "/lj.out");
+        program = std::make_unique<ChildProcess>(
+            std::vector<std::string>{root + "/bin/tessaro"},
+            ChildProcess::Env{{"XDG_RUNTIME_DIR", root},
+                              {"XDG_CONFIG_HOME", root + "/config"},
+                              {"QT_QPA_PLATFORM", "offscreen"}},
+            root + "/tessaro.out");
+
+        // Running: MIDI open on our surface, the show loaded (its page 1 sent to the
+        // surface), LJ found (the DMX-in record arrives).
+        ASSERT_TRUE(WaitFor([&] { return surface.Connected() || !program->Running(); }, 60s))
+            << "tessaro did not open the surface's ports";
+        ASSERT_TRUE(program->Running()) << Log();
+        ASSERT_TRUE(WaitFor([&] { return Has(Pack(kFaderStatus, kFirstFader, 40), 0); }, 60s))
+            << "page 1 never reached the surface";
+        ASSERT_TRUE(lj_lines.NextMatching(IsDmxRecord, 60s)) << "LJ was never found";
+    }
+
+    void TearDown() override {
+        if (program) EXPECT_EQ(program->Stop(), 0) << Log();
+        if (lj) lj->Stop();
+    }
+
+    std::string Log() const {
+        std::ifstream in(temp.path() + "/tessaro.out");
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static bool IsDmxRecord(const std::string& line) {
+        return line.starts_with("copydata 268 1088 ");
+    }
+    // Whether the surface received `message` at or after position `from`.
+    bool Has(std::uint32_t message, std::size_t from) {
+        const auto got = surface.Received();
+        return from <= got.size() && std::find(got.begin() + static_cast<std::ptrdiff_t>(from),
+                                               got.end(), message) != got.end();
+    }
+    std::optional<std::string> LjLine(const std::string& exact) {
+        return lj_lines.NextMatching([&](const std::string& l) { return l == exact; }, 60s);
+    }
+
+    static constexpr const char* kDevice = "e2e-surface:midi";
+    TempFolder temp;
+    JackSurface surface{"e2e-surface"};
+    std::unique_ptr<ChildProcess> lj, program;
+    LineReader lj_lines{temp.path() + "/lj.out"};
+};
+
+TEST_F(EndToEnd, APressReachesLjItsLightComesBackAndAPageChangeRefreshesTheSurface) {
+    std::size_t mark = surface.Received().size();
+    surface.Send({kButtonStatus, kFirstButton, 127});
+    EXPECT_TRUE(LjLine("message 2026 12 1")) << "the cue never reached LJ";
+    EXPECT_TRUE(WaitFor([&] { return Has(Pack(kButtonStatus, kFirstButton, 127), mark); }, 60s))
+        << "the button's light did not come back";
+
+    mark = surface.Received().size();
+    surface.Send({kButtonStatus, kFirstButton + 1, 127});  // to page 2
+    const std::vector<std::uint32_t> page2{
+        Pack(kFaderStatus, kFirstFader, 90),      Pack(kFaderStatus, kFirstFader + 1, 33),
+        Pack(kButtonStatus, kFirstButton, 0),     Pack(kButtonStatus, kFirstButton + 1, 0),
+        Pack(kButtonStatus, kFirstButton + 2, 127), Pack(kButtonStatus, kFirstButton + 3, 0)};
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return std::all_of(page2.begin(), page2.end(),
+                               [&](std::uint32_t m) { return Has(m, mark); });
+        },
+        60s))
+        << "page 2 did not reach every fader and light";
+}
+
+TEST_F(EndToEnd, AFaderCrossingItsThresholdFiresItsActionAndItsLevelReachesTheDmxRecord) {
+    surface.Send({kFaderStatus, kFirstFader, 64});  // 2 x 64 = 128 > 100
+    EXPECT_TRUE(LjLine("message 2025 3 1")) << "the cuelist never reached LJ";
+    const std::size_t level_at = std::string("copydata 268 1088 ").size() +
+                                 2 * (kDmxLevelsOffset + kPatchedChannel - 1);
+    auto record = lj_lines.NextMatching(
+        [&](const std::string& l) { return IsDmxRecord(l) && l.substr(level_at, 2) == "80"; },
+        60s);
+    EXPECT_TRUE(record) << "level 128 on channel 10 never reached LJ";
+}
+
+}  // namespace
+}  // namespace tessaro::testing
