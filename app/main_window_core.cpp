@@ -16,17 +16,7 @@ MainWindowCore::MainWindowCore(Core& core, MidiOutputPort& output, SettingsFile 
 }
 
 void MainWindowCore::FormCreate() {
-    core_.state.midi_input_created = false;
-    try {
-        if (hooks_.create_midi_input) input_ = hooks_.create_midi_input();
-    } catch (const std::exception&) {
-        // No MIDI input port installed: the window goes on without an input component.
-        input_.reset();
-    }
-    if (input_) {
-        input_->SetOnMidiInput([this] { MidiInput1MidiInput(); });
-        core_.state.midi_input_created = true;
-    }
+    CreateMidiInput();
 
     core_.state.slide_top = kSlideStart;
     if (view_ != nullptr) view_->SetTabAreaTop(kSlideStart);
@@ -45,6 +35,20 @@ void MainWindowCore::FormCreate() {
     core_.state.current_page = 1;
     core_.state.selected_button = 1;
     core_.state.selected_fader = 1;
+}
+
+void MainWindowCore::CreateMidiInput() {
+    core_.state.midi_input_created = false;
+    try {
+        if (hooks_.create_midi_input) input_ = hooks_.create_midi_input();
+    } catch (const std::exception&) {
+        // No MIDI input port installed: the window goes on without an input component.
+        input_.reset();
+    }
+    if (input_) {
+        input_->SetOnMidiInput([this] { MidiInput1MidiInput(); });
+        core_.state.midi_input_created = true;
+    }
 }
 
 void MainWindowCore::ConnectMidi() {

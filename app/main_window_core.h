@@ -35,7 +35,11 @@ struct MainWindowHooks {
     MidiInputFactory create_midi_input;                        // raises when no port exists
     std::function<void(const std::string&)> load_device_file;  // LoadDeviceFile
     std::function<void()> setup_patch_grid;                    // patch grid after a show load
+    MidiPortLister list_midi_ports;                            // for the device watch
 };
+
+// How often the device watch looks for the configured device.
+inline constexpr int kDeviceWatchInterval = 1000;  // ms
 
 class MainWindowCore {
   public:
@@ -56,6 +60,12 @@ class MainWindowCore {
     bool SlideTick();       // tim_fx_start, 15 ms
     void StartTimerTick();  // tim_start, once after 1000 ms
     void LjTimerTick();     // Timer1, 500 ms
+    // tim_device_watch, every kDeviceWatchInterval while the program runs: when the
+    // configured device has gone (unplugged, its JACK client ended) the ports are let go and
+    // the MIDI status field says "No Device connected"; when it is there again, MIDI is
+    // connected again by the same name and the surface gets the current page's fader
+    // positions and lights. Does nothing while no device is configured.
+    void DeviceWatchTick();
 
     // Drains the input queue into HandleMidiEvent, one event at a time in arrival order.
     void MidiInput1MidiInput();
@@ -82,6 +92,8 @@ class MainWindowCore {
 
   private:
     void ReportError(const std::string& message);
+    // MidiInput1, bound to the drain; none when no input port exists.
+    void CreateMidiInput();
 
     Core& core_;
     MidiOutputPort& output_;

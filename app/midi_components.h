@@ -52,6 +52,9 @@ class MidiOutputComponent : public MidiOutputPort {
     TMidiOutput output_;
 };
 
+// Lists the system's ports by the names the components select them by.
+MidiPortLister MidiPortsOf(platform::MidiSystem& system);
+
 // Creates MidiInput1 on the system's ports.
 MidiInputFactory MidiInputComponents(platform::MidiSystem& system, platform::UiThread& ui);
 

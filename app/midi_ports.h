@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/services.h"
 
@@ -34,6 +35,12 @@ class MidiInputPort {
     // Called on the user-interface thread when events are waiting.
     virtual void SetOnMidiInput(std::function<void()> handler) = 0;
 };
+
+// The product names of the installed input and output ports, as the components select them.
+struct MidiPortList {
+    std::vector<std::string> inputs, outputs;
+};
+using MidiPortLister = std::function<MidiPortList()>;
 
 // Creates the input component; raises (e.g. "Invalid device ID") when no input port exists.
 using MidiInputFactory = std::function<std::unique_ptr<MidiInputPort>()>;

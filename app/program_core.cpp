@@ -15,6 +15,7 @@ ProgramCore::ProgramCore(const ProgramServices& services)
               MidiInputComponents(services.midi, services.ui),
               [this](const std::string& path) { device_editor.LoadDeviceFile(path); },
               [this] { SetUpPatchGrid(core); },
+              MidiPortsOf(services.midi),
           }),
       windows_(services.windows) {
     core.lj = &lj;

@@ -88,9 +88,13 @@ TForm1::TForm1(MainWindowCore& app, platform::ShellOpen& shell, QWidget* parent)
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this,
             [this] { app_.Guarded([this] { app_.LjTimerTick(); }); });
+    tim_device_watch.setInterval(kDeviceWatchInterval);
+    connect(&tim_device_watch, &QTimer::timeout, this,
+            [this] { app_.Guarded([this] { app_.DeviceWatchTick(); }); });
     tim_fx_start.start();
     tim_start.start();
     Timer1.start();
+    tim_device_watch.start();
 }
 
 void TForm1::BuildMenus() {

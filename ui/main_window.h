@@ -77,6 +77,7 @@ class TForm1 : public QMainWindow, public MainWindowView {
     QTimer tim_fx_start;
     QTimer tim_start;
     QTimer Timer1;
+    QTimer tim_device_watch;
     bool exiting_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/midi/virtual_midi_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 
@@ -77,7 +78,7 @@ struct VirtualMidiSystem::Input {
     }
 
     // With `deliver` held: whether the port can take a message now.
-    bool Listening() const { return handle != 0 && started && proc != nullptr; }
+    bool Listening() const { return handle != 0 && started && proc != nullptr && present; }
 
     void Deliver(Job& job) {
         if (job.kind == Job::Stream) {
@@ -150,6 +151,7 @@ struct VirtualMidiSystem::Input {
     const std::string name;
     bool held = false;
     MidiResult lending_fails_with = mr::kOk;
+    std::atomic<bool> present{true};
 
     std::mutex queue_mutex;
     std::condition_variable wake, idle;
@@ -173,6 +175,7 @@ struct VirtualMidiSystem::Input {
 struct VirtualMidiSystem::Output {
     std::string name;
     bool held = false;
+    bool present = true;
     MidiHandle handle = 0;
     MidiProc proc = nullptr;
     void* instance = nullptr;
@@ -209,6 +212,35 @@ void VirtualMidiSystem::SetOutputHeld(unsigned port, bool held) {
 void VirtualMidiSystem::FailBufferLending(unsigned port, MidiResult code) {
     std::lock_guard lock(mutex_);
     inputs_.at(port)->lending_fails_with = code;
+}
+
+void VirtualMidiSystem::SetInputPresent(unsigned port, bool present) {
+    std::lock_guard lock(mutex_);
+    Input& input = *inputs_.at(port);
+    std::lock_guard deliver(input.deliver);
+    input.present = present;
+}
+
+void VirtualMidiSystem::SetOutputPresent(unsigned port, bool present) {
+    std::lock_guard lock(mutex_);
+    outputs_.at(port)->present = present;
+}
+
+VirtualMidiSystem::Input* VirtualMidiSystem::ListedInput(unsigned id) {
+    for (auto& input : inputs_) {
+        if (!input->present) continue;
+        if (id-- == 0) return input.get();
+    }
+    return nullptr;
+}
+
+VirtualMidiSystem::Output* VirtualMidiSystem::ListedOutput(int id) {
+    if (id < 0) return nullptr;
+    for (auto& output : outputs_) {
+        if (!output->present) continue;
+        if (id-- == 0) return output.get();
+    }
+    return nullptr;
 }
 
 void VirtualMidiSystem::Send(unsigned port, std::uint32_t message) {
@@ -286,13 +318,15 @@ VirtualMidiSystem::Output* VirtualMidiSystem::FindOutput(MidiHandle handle) {
 
 unsigned VirtualMidiSystem::InputCount() {
     std::lock_guard lock(mutex_);
-    return static_cast<unsigned>(inputs_.size());
+    return static_cast<unsigned>(std::count_if(inputs_.begin(), inputs_.end(),
+                                               [](const auto& i) { return i->present.load(); }));
 }
 
 MidiResult VirtualMidiSystem::InputName(unsigned id, std::string& name) {
     std::lock_guard lock(mutex_);
-    if (id >= inputs_.size()) return mr::kBadDeviceId;
-    name = inputs_[id]->name;
+    const Input* input = ListedInput(id);
+    if (input == nullptr) return mr::kBadDeviceId;
+    name = input->name;
     return mr::kOk;
 }
 
@@ -300,8 +334,9 @@ MidiResult VirtualMidiSystem::OpenInput(unsigned id, MidiProc proc, void* instan
                                         MidiHandle& handle) {
     std::lock_guard lock(mutex_);
     handle = 0;
-    if (id >= inputs_.size()) return mr::kBadDeviceId;
-    Input& input = *inputs_[id];
+    Input* listed = ListedInput(id);
+    if (listed == nullptr) return mr::kBadDeviceId;
+    Input& input = *listed;
     std::lock_guard deliver(input.deliver);
     if (input.held || input.handle != 0) return mr::kAllocated;
     input.handle = next_handle_++;
@@ -363,7 +398,8 @@ bool VirtualMidiSystem::InputErrorText(MidiResult code, std::string& text) {
 
 unsigned VirtualMidiSystem::OutputCount() {
     std::lock_guard lock(mutex_);
-    return static_cast<unsigned>(outputs_.size());
+    return static_cast<unsigned>(
+        std::count_if(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->present; }));
 }
 
 MidiResult VirtualMidiSystem::OutputName(int id, std::string& name) {
@@ -372,8 +408,9 @@ MidiResult VirtualMidiSystem::OutputName(int id, std::string& name) {
         name = kMapperName;
         return mr::kOk;
     }
-    if (id < 0 || static_cast<std::size_t>(id) >= outputs_.size()) return mr::kBadDeviceId;
-    name = outputs_[static_cast<std::size_t>(id)]->name;
+    const Output* output = ListedOutput(id);
+    if (output == nullptr) return mr::kBadDeviceId;
+    name = output->name;
     return mr::kOk;
 }
 
@@ -382,8 +419,9 @@ MidiResult VirtualMidiSystem::OpenOutput(int id, MidiProc proc, void* instance,
     std::lock_guard lock(mutex_);
     handle = 0;
     if (id == -1) id = 0;  // the mapper plays through the first port
-    if (id < 0 || static_cast<std::size_t>(id) >= outputs_.size()) return mr::kBadDeviceId;
-    Output& output = *outputs_[static_cast<std::size_t>(id)];
+    Output* listed = ListedOutput(id);
+    if (listed == nullptr) return mr::kBadDeviceId;
+    Output& output = *listed;
     if (output.held || output.handle != 0) return mr::kAllocated;
     output.handle = next_handle_++;
     output.proc = proc;
@@ -396,7 +434,7 @@ MidiResult VirtualMidiSystem::SendShort(MidiHandle handle, std::uint32_t message
     std::lock_guard lock(mutex_);
     Output* output = FindOutput(handle);
     if (output == nullptr) return mr::kInvalidHandle;
-    output->shorts.push_back(message);
+    if (output->present) output->shorts.push_back(message);  // else: nobody is there
     return mr::kOk;
 }
 

@@ -31,6 +31,11 @@ class VirtualMidiSystem : public MidiSystem {
     void SetOutputHeld(unsigned port, bool held);
     // From now on, lending a buffer to the input port fails with `code` (kOk: works again).
     void FailBufferLending(unsigned port, MidiResult code);
+    // Unplugs a port or plugs it in again: an unplugged port is not listed and cannot be
+    // opened, and what it would deliver or is sent goes nowhere. The numbers that AddInput
+    // and AddOutput returned stay; the system's numbering counts listed ports only.
+    void SetInputPresent(unsigned port, bool present);
+    void SetOutputPresent(unsigned port, bool present);
 
     // Queued for the port's thread; delivered only while the port is open and started.
     void Send(unsigned port, std::uint32_t message);
@@ -74,6 +79,8 @@ class VirtualMidiSystem : public MidiSystem {
   private:
     struct Input;
     struct Output;
+    Input* ListedInput(unsigned id);  // the id-th listed input, with mutex_ held
+    Output* ListedOutput(int id);
     Input* FindInput(MidiHandle handle);
     Output* FindOutput(MidiHandle handle);
 

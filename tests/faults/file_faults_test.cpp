@@ -12,8 +12,8 @@
 
 #include "device/device_editor.h"
 #include "device/device_file.h"
-#include "tests/support/child_process.h"
 #include "tests/faults/private_mounts.h"
+#include "tests/support/child_process.h"
 #include "tests/support/core_fixture.h"
 
 namespace tessaro::testing {

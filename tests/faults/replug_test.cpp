@@ -1,0 +1,125 @@
+// The control surface unplugged and plugged in again, on the virtual MIDI system and the
+// program's real MIDI components: the device watch says so and takes the surface up again.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program_core.h"
+#include "platform/midi/virtual_midi_system.h"
+#include "platform/uipost/test_ui_thread.h"
+#include "tests/support/child_process.h"
+#include "tests/support/recording_doubles.h"
+
+namespace tessaro::testing {
+namespace {
+
+std::uint32_t Pack(int status, int data1, int data2) {
+    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
+}
+
+class Replug : public ::testing::Test {
+  protected:
+    Replug() {
+        midi.AddInput("Other");  // an input port stays, whatever happens to the surface
+        surface_in = midi.AddInput("Surface");
+        midi.AddOutput("Other");
+        surface_out = midi.AddOutput("Surface");
+    }
+
+    MainWindowCore& Start(const std::string& device, bool plugged_in = true) {
+        std::ofstream(dir.path() + "/Tessaro2_GeneralSetup.ini")
+            << "[midi]\ndevice=" << device << "\n[startup]\nload_last_device=0\n";
+        Plug(plugged_in);
+        program =
+            std::make_unique<ProgramCore>(ProgramServices{dir.path(), midi, ui, windows, messages});
+        MainWindowCore& app = program->app;
+        app.FormCreate();
+        // Two faders and two buttons; page 1 shows fader 1 at 70 and button 2 lit.
+        Core& core = app.core();
+        core.device.faders.count = 3;
+        core.device.fader(1) = {176, 7, {}};
+        core.device.fader(2) = {176, 8, {}};
+        core.device.buttons.count = 3;
+        core.device.button(1) = {144, 60, {}};
+        core.device.button(2) = {144, 61, {}};
+        core.show.fader(1, 1).position = 70;
+        core.show.button(1, 2).glow = 1;
+        return app;
+    }
+    void Plug(bool in) {
+        midi.SetInputPresent(surface_in, in);
+        midi.SetOutputPresent(surface_out, in);
+    }
+    Core& core() { return program->app.core(); }
+    std::vector<std::uint32_t> Sent() const { return midi.SentShort(surface_out); }
+
+    TempFolder dir;
+    platform::VirtualMidiSystem midi;
+    platform::TestUiThread ui;
+    RecordingWindowMessages windows;
+    RecordingMessages messages;
+    unsigned surface_in = 0, surface_out = 0;
+    std::unique_ptr<ProgramCore> program;
+};
+
+const std::vector<std::uint32_t> kPageOne{Pack(176, 7, 70), Pack(176, 8, 0), Pack(144, 60, 0),
+                                          Pack(144, 61, 127)};
+
+TEST_F(Replug, UnpluggedIsShownAndPluggedInAgainReconnectsAndRefreshesTheSurface) {
+    MainWindowCore& app = Start("Surface");
+    ASSERT_EQ(core().status.lbl_midi_status, "Connected");
+    app.DeviceWatchTick();  // still there: nothing happens
+    EXPECT_EQ(core().status.lbl_midi_status, "Connected");
+    EXPECT_TRUE(Sent().empty());
+
+    Plug(false);
+    app.DeviceWatchTick();
+    EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
+    EXPECT_FALSE(core().state.midi_connected);
+    app.DeviceWatchTick();  // still gone
+    EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
+
+    core().show.fader(1, 2).position = 12;  // the operator goes on editing meanwhile
+    Plug(true);
+    app.DeviceWatchTick();
+    EXPECT_EQ(core().status.lbl_midi_status, "Connected");
+    EXPECT_TRUE(core().state.midi_connected);
+    // Faders first, then lights, of the page that applies now.
+    EXPECT_EQ(Sent(), (std::vector<std::uint32_t>{Pack(176, 7, 70), Pack(176, 8, 12),
+                                                  Pack(144, 60, 0), Pack(144, 61, 127)}));
+
+    // Input is open again by the same name: a press arrives.
+    midi.Send(surface_in, Pack(144, 60, 127));
+    ASSERT_TRUE(ui.RunUntil([&] { return core().status.lbl_midi_received == "144 - 60 - 127"; }));
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(Replug, ADeviceMissingAtStartIsTakenUpWhenItArrives) {
+    MainWindowCore& app = Start("Surface", /*plugged_in=*/false);
+    EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
+    app.DeviceWatchTick();
+    EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
+    Plug(true);
+    app.DeviceWatchTick();
+    EXPECT_EQ(core().status.lbl_midi_status, "Connected");
+    EXPECT_EQ(Sent(), kPageOne);
+}
+
+TEST_F(Replug, WithoutAConfiguredDeviceTheWatchDoesNothing) {
+    MainWindowCore& app = Start("");
+    EXPECT_EQ(core().status.lbl_midi_status, "No connection");
+    Plug(false);
+    app.DeviceWatchTick();
+    Plug(true);
+    app.DeviceWatchTick();
+    EXPECT_EQ(core().status.lbl_midi_status, "No connection");
+    EXPECT_FALSE(core().state.midi_connected);
+    EXPECT_TRUE(Sent().empty());
+}
+
+}  // namespace
+}  // namespace tessaro::testing
