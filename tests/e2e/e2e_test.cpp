@@ -16,8 +16,10 @@
 #include "device/device_file.h"
 #include "dispatch/sendto_lj.h"
 #include "model/show.h"
-#include "tests/support/child_process.h"
 #include "tests/midi/jack_surface.h"
+
+#include <jack/jack.h>
+#include "tests/support/child_process.h"
 #include "tests/support/core_fixture.h"
 
 namespace tessaro::testing {
@@ -36,7 +38,8 @@ std::uint32_t Pack(int status, int data1, int data2) {
 
 void WriteBytes(const std::string& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Buttons 144/60..63, faders 176/7..8.
@@ -68,10 +71,22 @@ void WriteShowFile(const std::string& path) {
     WriteBytes(path, show->bytes());
 }
 
+// Whether the program's JACK client ("Tessaro...") has any MIDI port now.
+bool ProgramHasJackPorts() {
+    jack_status_t status{};
+    jack_client_t* observer = jack_client_open("e2e-observer", JackNoStartServer, &status);
+    if (observer == nullptr) return true;
+    const char** ports = jack_get_ports(observer, "^Tessaro", JACK_DEFAULT_MIDI_TYPE, 0);
+    const bool any = ports != nullptr && ports[0] != nullptr;
+    if (ports != nullptr) jack_free(ports);
+    jack_client_close(observer);
+    return any;
+}
+
 class EndToEnd : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(surface.ok()) << "no JACK server (the test fixture starts one)";
+        ASSERT_TRUE(surface_->ok()) << "no JACK server (the test fixture starts one)";
         const std::string root = temp.path();
         WriteDeviceFile(root + "/surface.tsd");
         WriteShowFile(root + "/show.tss");
@@ -87,16 +102,16 @@ class EndToEnd : public ::testing::Test {
         lj = std::make_unique<ChildProcess>(std::vector<std::string>{TESSARO_LJSIM_PATH},
                                             ChildProcess::Env{{"XDG_RUNTIME_DIR", root}},
                                             root + "/lj.out");
-        program = std::make_unique<ChildProcess>(
-            std::vector<std::string>{root + "/bin/tessaro"},
-            ChildProcess::Env{{"XDG_RUNTIME_DIR", root},
-                              {"XDG_CONFIG_HOME", root + "/config"},
-                              {"QT_QPA_PLATFORM", "offscreen"}},
-            root + "/tessaro.out");
+        program =
+            std::make_unique<ChildProcess>(std::vector<std::string>{root + "/bin/tessaro"},
+                                           ChildProcess::Env{{"XDG_RUNTIME_DIR", root},
+                                                             {"XDG_CONFIG_HOME", root + "/config"},
+                                                             {"QT_QPA_PLATFORM", "offscreen"}},
+                                           root + "/tessaro.out");
 
         // Running: MIDI open on our surface, the show loaded (its page 1 sent to the
         // surface), LJ found (the DMX-in record arrives).
-        ASSERT_TRUE(WaitFor([&] { return surface.Connected() || !program->Running(); }, 60s))
+        ASSERT_TRUE(WaitFor([&] { return surface_->Connected() || !program->Running(); }, 60s))
             << "tessaro did not open the surface's ports";
         ASSERT_TRUE(program->Running()) << Log();
         ASSERT_TRUE(WaitFor([&] { return Has(Pack(kFaderStatus, kFirstFader, 40), 0); }, 60s))
@@ -118,7 +133,7 @@ class EndToEnd : public ::testing::Test {
     }
     // Whether the surface received `message` at or after position `from`.
     bool Has(std::uint32_t message, std::size_t from) {
-        const auto got = surface.Received();
+        const auto got = surface_->Received();
         return from <= got.size() && std::find(got.begin() + static_cast<std::ptrdiff_t>(from),
                                                got.end(), message) != got.end();
     }
@@ -128,23 +143,23 @@ class EndToEnd : public ::testing::Test {
 
     static constexpr const char* kDevice = "e2e-surface:midi";
     TempFolder temp;
-    JackSurface surface{"e2e-surface"};
+    std::unique_ptr<JackSurface> surface_ = std::make_unique<JackSurface>("e2e-surface");
     std::unique_ptr<ChildProcess> lj, program;
     LineReader lj_lines{temp.path() + "/lj.out"};
 };
 
 TEST_F(EndToEnd, APressReachesLjItsLightComesBackAndAPageChangeRefreshesTheSurface) {
-    std::size_t mark = surface.Received().size();
-    surface.Send({kButtonStatus, kFirstButton, 127});
+    std::size_t mark = surface_->Received().size();
+    surface_->Send({kButtonStatus, kFirstButton, 127});
     EXPECT_TRUE(LjLine("message 2026 12 1")) << "the cue never reached LJ";
     EXPECT_TRUE(WaitFor([&] { return Has(Pack(kButtonStatus, kFirstButton, 127), mark); }, 60s))
         << "the button's light did not come back";
 
-    mark = surface.Received().size();
-    surface.Send({kButtonStatus, kFirstButton + 1, 127});  // to page 2
+    mark = surface_->Received().size();
+    surface_->Send({kButtonStatus, kFirstButton + 1, 127});  // to page 2
     const std::vector<std::uint32_t> page2{
-        Pack(kFaderStatus, kFirstFader, 90),      Pack(kFaderStatus, kFirstFader + 1, 33),
-        Pack(kButtonStatus, kFirstButton, 0),     Pack(kButtonStatus, kFirstButton + 1, 0),
+        Pack(kFaderStatus, kFirstFader, 90),        Pack(kFaderStatus, kFirstFader + 1, 33),
+        Pack(kButtonStatus, kFirstButton, 0),       Pack(kButtonStatus, kFirstButton + 1, 0),
         Pack(kButtonStatus, kFirstButton + 2, 127), Pack(kButtonStatus, kFirstButton + 3, 0)};
     EXPECT_TRUE(WaitFor(
         [&] {
@@ -156,14 +171,39 @@ TEST_F(EndToEnd, APressReachesLjItsLightComesBackAndAPageChangeRefreshesTheSurfa
 }
 
 TEST_F(EndToEnd, AFaderCrossingItsThresholdFiresItsActionAndItsLevelReachesTheDmxRecord) {
-    surface.Send({kFaderStatus, kFirstFader, 64});  // 2 x 64 = 128 > 100
+    surface_->Send({kFaderStatus, kFirstFader, 64});  // 2 x 64 = 128 > 100
     EXPECT_TRUE(LjLine("message 2025 3 1")) << "the cuelist never reached LJ";
-    const std::size_t level_at = std::string("copydata 268 1088 ").size() +
-                                 2 * (kDmxLevelsOffset + kPatchedChannel - 1);
+    const std::size_t level_at =
+        std::string("copydata 268 1088 ").size() + 2 * (kDmxLevelsOffset + kPatchedChannel - 1);
     auto record = lj_lines.NextMatching(
-        [&](const std::string& l) { return IsDmxRecord(l) && l.substr(level_at, 2) == "80"; },
-        60s);
+        [&](const std::string& l) { return IsDmxRecord(l) && l.substr(level_at, 2) == "80"; }, 60s);
     EXPECT_TRUE(record) << "level 128 on channel 10 never reached LJ";
+}
+
+// The surface's JACK client ends (as when it is unplugged) and a new one of the same name
+// comes: the program takes it up again by itself and shows it the current page.
+TEST_F(EndToEnd, ASurfaceThatEndsAndComesBackIsTakenUpAgainWithItsPage) {
+    surface_.reset();
+    // The program lets go of its ports once it has seen the surface gone.
+    ASSERT_TRUE(WaitFor([] { return !ProgramHasJackPorts(); }, 60s))
+        << "the program kept its ports of the vanished surface";
+    surface_ = std::make_unique<JackSurface>("e2e-surface");
+    ASSERT_TRUE(surface_->ok());
+    ASSERT_TRUE(WaitFor([&] { return surface_->Connected() || !program->Running(); }, 60s))
+        << "the surface was not taken up again";
+    ASSERT_TRUE(program->Running()) << Log();
+    const std::vector<std::uint32_t> page1{
+        Pack(kFaderStatus, kFirstFader, 40), Pack(kFaderStatus, kFirstFader + 1, 5),
+        Pack(kButtonStatus, kFirstButton, 127), Pack(kButtonStatus, kFirstButton + 1, 0)};
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return std::all_of(page1.begin(), page1.end(),
+                               [&](std::uint32_t m) { return Has(m, 0); });
+        },
+        60s))
+        << "the surface did not get its page back";
+    surface_->Send({kButtonStatus, kFirstButton, 127});
+    EXPECT_TRUE(LjLine("message 2026 12 1")) << "a press after the return did not reach LJ";
 }
 
 }  // namespace
