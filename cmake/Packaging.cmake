@@ -23,5 +23,6 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # library packages found by dpkg-shlibdeps
+set(CPACK_STRIP_FILES ON)               # no debug information in the package
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
