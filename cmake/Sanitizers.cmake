@@ -1,6 +1,18 @@
-# TESSARO_ASAN: AddressSanitizer + UndefinedBehaviorSanitizer; TESSARO_TSAN: ThreadSanitizer.
+# TESSARO_ASAN: AddressSanitizer + UndefinedBehaviorSanitizer; TESSARO_TSAN: ThreadSanitizer;
+# TESSARO_FUZZ: everything instrumented for libFuzzer, with AddressSanitizer + UBSan.
 if(TESSARO_ASAN AND TESSARO_TSAN)
   message(FATAL_ERROR "TESSARO_ASAN and TESSARO_TSAN cannot be combined")
+endif()
+if(TESSARO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "TESSARO_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  if(TESSARO_TSAN)
+    message(FATAL_ERROR "TESSARO_FUZZ and TESSARO_TSAN cannot be combined")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
 endif()
 if(TESSARO_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

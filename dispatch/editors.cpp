@@ -42,7 +42,8 @@ void ShowFaderDetails(Core& core) {
     view.lbl_fader_id = std::to_string(f);
     Fill(view.txt_fader_caption, core.faderRecord(f).caption.str(),
          [&] { FaderCaptionChanged(core, view.txt_fader_caption); });
-    Fill(view.TrackBar2, 127 - core.faderRecord(f).position,
+    // A track bar shows a value of its range 0..127 only, whatever a show file holds.
+    Fill(view.TrackBar2, 127 - std::clamp(core.faderRecord(f).position, 0, 127),
          [&] { FaderSliderChanged(core, view.TrackBar2); });
     const TFaderRec& rec = core.faderRecord(f);
     view.lbl_fader_dmxpatch = rec.dmxpatch;
@@ -104,6 +105,7 @@ void FaderCaptionChanged(Core& core, std::string_view text) {
 
 void FaderSliderChanged(Core& core, int slider_value) {
     const int f = core.state.selected_fader;
+    slider_value = std::clamp(slider_value, 0, 127);
     core.fader_editor.TrackBar2 = slider_value;
     TFaderRec& rec = core.faderRecord(f);
     rec.position = 127 - slider_value;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "dispatch/commands.h"
 #include "tests/support/core_fixture.h"
 
@@ -26,6 +28,31 @@ TEST(Editors, ShowingASliderThatMovesRunsItsHandler) {
     fx.midi.sent.clear();
     ShowFaderDetails(*fx.core);  // nothing moved: nothing sent
     EXPECT_TRUE(fx.midi.sent.empty());
+}
+
+TEST(Editors, APositionOutsideTheSliderRangeIsShownAtItsEnd) {
+    // A show file can hold any 32-bit position; the slider shows its nearest end, and
+    // its handler stores what it shows.
+    const struct {
+        std::int32_t stored;
+        int slider, position;
+    } cases[] = {
+        {-1128481604, 127, 0}, {INT32_MIN, 127, 0}, {-1, 127, 0},
+        {128, 0, 127},         {INT32_MAX, 0, 127},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CoreFixture fx;
+        fx.DefineFaders(1);
+        TFaderRec& rec = fx.core->show.fader(1, 1);
+        rec.position = c.stored;
+        rec.dmxpatch = 3;
+        fx.core->fader_editor.TrackBar2 = 64;  // something else was shown before
+        ShowFaderDetails(*fx.core);
+        EXPECT_EQ(fx.core->fader_editor.TrackBar2, c.slider);
+        EXPECT_EQ(rec.position, c.position);
+        EXPECT_EQ(fx.core->state.dmxLevel(3), c.position == 127 ? 255 : 0);
+    }
 }
 
 TEST(Editors, EditsGoThroughThePageRule) {
