@@ -1,21 +1,56 @@
 #!/usr/bin/env bash
 # Builds and runs every test. Installs what it needs first.
+#   normal build and tests; the same under AddressSanitizer + UBSan; MIDI and link tests
+#   under ThreadSanitizer; each fuzz target briefly on its seeds; Windows build under Wine.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
 cd "$root"
 export QT_QPA_PLATFORM=offscreen
 
-echo "== build and test =="
+times=()
+step_start=0
+step_name=
+step() {  # step <name>: ends the previous step's clock, prints the header of the next
+  finish_step
+  step_name=$1
+  step_start=$SECONDS
+  echo
+  echo "==================== $step_name ===================="
+}
+finish_step() {
+  [[ -n $step_name ]] && times+=("$(printf '%5ds  %s' $((SECONDS - step_start)) "$step_name")")
+  step_name=
+}
+
+step "build and test"
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ctest --test-dir build --output-on-failure --timeout 300 -j2
 
-echo "== MIDI tests under ThreadSanitizer =="
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF >/dev/null
-cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests
-ctest --test-dir build-tsan -L midi --output-on-failure --timeout 300 -j2
+step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
+# Child processes (the LJ stand-in, JACK clients) inherit these; leaks are checked in each.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
+export LSAN_OPTIONS=suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+tools/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_ASAN=ON -DTESSARO_BUILD_BENCH=OFF
+ctest --test-dir build-asan --output-on-failure --timeout 300 -j2
+unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
+
+step "MIDI and link tests under ThreadSanitizer"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
+  -DTESSARO_BUILD_BENCH=OFF >/dev/null
+cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests lj_link_tests
+ctest --test-dir build-tsan -L 'midi|link' --output-on-failure --timeout 300 -j2
+
+step "fuzz targets, 15 s each on their seeds"
+tools/fuzz.sh 15
 
 if [[ -x /usr/lib/wine/wine64 ]] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
-  echo "== Windows build, tests under Wine =="
+  step "Windows build, tests under Wine"
   tools/wine/test-windows.sh build-win
 fi
+finish_step
+
+echo
+echo "==================== step times ===================="
+printf '%s\n' "${times[@]}"

@@ -47,11 +47,13 @@ int Connect(const std::string& path) {
     return fd;
 }
 
-// Serves the link until the peer side has nothing more to say or a round limit is hit.
-void Pump(SocketWindowMessages& link, int fd, std::vector<std::uint8_t>& answers, bool& closed) {
-    for (int idle = 0; idle < 3 && !closed;) {
+// Serves the link and reads its answers until neither side has anything waiting. Local
+// sockets hand bytes over at once, so a short wait is only needed after the last write.
+void Pump(SocketWindowMessages& link, int fd, std::vector<std::uint8_t>& answers, bool& closed,
+          int wait_ms) {
+    for (int idle = 0; idle < 2 && !closed;) {
         pollfd fds[2] = {{link.EventFd(), POLLIN, 0}, {fd, POLLIN, 0}};
-        poll(fds, 2, 5);
+        poll(fds, 2, idle == 0 ? 0 : wait_ms);
         bool busy = false;
         if (fds[0].revents != 0) {
             link.ProcessPending();
@@ -95,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             if (n > 0) part = part.subspan(static_cast<std::size_t>(n));
-            Pump(link, fd, answers, closed);
+            Pump(link, fd, answers, closed, 0);
         }
     }
     shutdown(fd, SHUT_WR);
-    Pump(link, fd, answers, closed);
+    Pump(link, fd, answers, closed, 20);
     close(fd);
     link.ProcessPending();
 
