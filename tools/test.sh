@@ -32,7 +32,9 @@ step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0
 export LSAN_OPTIONS=suppressions=$root/tools/sanitizers/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-tools/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_ASAN=ON -DTESSARO_BUILD_BENCH=OFF
+# -O1 and line tables only: a much quicker build that still gives stack traces with lines.
+tools/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  -DTESSARO_ASAN=ON -DTESSARO_BUILD_BENCH=OFF
 ctest --test-dir build-asan --output-on-failure --timeout 300 -j2
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
