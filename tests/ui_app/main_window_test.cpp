@@ -176,6 +176,43 @@ TEST_F(Program, TheTabAreaSlidesInAndTheStartTimerLoadsTheDeviceFile) {
     QTRY_COMPARE(Boxes(), QStringList{"Could not find Device Filename"});
 }
 
+TEST_F(Program, ClosingResetsTheControllerButExitDoesNot) {
+    TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
+    TDeviceDef& device = p.core().core.device;
+    device.faders.count = 3;
+    device.fader(1) = {176, 81, {}};
+    device.fader(2) = {176, 82, {}};
+    device.buttons.count = 2;
+    device.button(1) = {144, 5, {}};
+
+    p.main_window().Exit1Click();
+    p.main_window().close();
+    EXPECT_TRUE(midi.SentShort(0).empty());
+}
+
+TEST_F(Program, ClosingSendsZeroToFadersThenButtons) {
+    TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
+    TDeviceDef& device = p.core().core.device;
+    device.faders.count = 3;
+    device.fader(1) = {176, 81, {}};
+    device.fader(2) = {176, 82, {}};
+    device.buttons.count = 2;
+    device.button(1) = {144, 5, {}};
+    EXPECT_TRUE(p.main_window().close());
+    EXPECT_EQ(midi.SentShort(0),
+              (std::vector<std::uint32_t>{176u | 81u << 8, 176u | 82u << 8, 144u | 5u << 8}));
+}
+
+TEST_F(Program, AFailedAutosaveKeepsTheProgramOpenAndSaysWhy) {
+    const std::string target = (dir / "missing" / "show.tss").string();
+    TessaroProgram& p =
+        Start("[onexit]\nautosave=1\nreset_device=0\n[startup]\nlast_tessarofile=" + target + "\n");
+    EXPECT_FALSE(p.main_window().close());
+    EXPECT_TRUE(p.main_window().isVisible());
+    ASSERT_EQ(Boxes().size(), 1);
+    EXPECT_TRUE(Boxes().front().contains("missing")) << Boxes().front().toStdString();
+}
+
 }  // namespace
 }  // namespace tessaro
 
