@@ -3,8 +3,10 @@
 // MIDI, draining the MIDI input queue, show files, settings and closing. The Qt window
 // forwards its events here and mirrors the core; tests drive it directly.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "app/midi_ports.h"
@@ -71,6 +73,9 @@ class MainWindowCore {
     void MidiInput1MidiInput();
 
     void LoadShowFile(const std::string& path);
+    // The part of LoadShowFile after the read: `image` is the file's start, at least
+    // kShowImageSize bytes (else "Stream read error" and the show stays as it was).
+    void LoadShowImage(std::span<const std::uint8_t> image);
     void SaveShowFile(const std::string& path);
     // "Load Tessaro file" / "Save Tessaro file" once the operator chose a file.
     void LoadChosenShowFile(const std::string& path);

@@ -44,19 +44,32 @@ const std::array<Key, 14> kKeys{{
 SettingsFile::SettingsFile(std::string folder)
     : path_((std::filesystem::path(std::move(folder)) / kSettingsFileName).string()) {}
 
-void SettingsFile::Load(Settings& settings) const {
+// Every key in order through `get(section, key)`, which answers "" for a missing key.
+template <typename Get>
+void LoadKeys(Settings& settings, Get&& get) {
     const Settings defaults;
     for (const Key& k : kKeys) {
         if (k.text != nullptr) {
-            std::string value = platform::GetPrivateProfileString(k.section, k.key, "", path_);
+            std::string value = get(k.section, k.key);
             if (value.size() > k.limit) value.resize(k.limit);
             settings.*k.text = std::move(value);
         } else {
-            const auto value =
-                ParseInt(platform::GetPrivateProfileString(k.section, k.key, "", path_));
+            const auto value = ParseInt(get(k.section, k.key));
             settings.*k.flag = value ? *value != 0 : defaults.*k.flag;
         }
     }
+}
+
+void SettingsFile::Load(Settings& settings) const {
+    LoadKeys(settings, [&](const char* section, const char* key) {
+        return platform::GetPrivateProfileString(section, key, "", path_);
+    });
+}
+
+void SettingsFile::LoadFromText(const std::optional<std::string>& text, Settings& settings) {
+    LoadKeys(settings, [&](const char* section, const char* key) {
+        return platform::ProfileStringInText(text, section, key, "");
+    });
 }
 
 void SettingsFile::Save(const Settings& settings) const {

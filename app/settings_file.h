@@ -1,6 +1,7 @@
 #pragma once
 // The settings file: every settings field under its section and key, in a fixed order.
 
+#include <optional>
 #include <string>
 
 #include "model/settings.h"
@@ -19,6 +20,8 @@ class SettingsFile {
     // Every key in order; a missing key or a flag that is not an integer gives the
     // default; paths keep their first 120 characters.
     void Load(Settings& settings) const;
+    // The same from the file's text (none: no file), without the file.
+    static void LoadFromText(const std::optional<std::string>& text, Settings& settings);
 
     // Every key in order. The first key that cannot be written raises
     // TessaroError "Unable to write to <path>" and the rest are not written.

@@ -22,8 +22,12 @@ void MainWindowCore::LoadShowFile(const std::string& path) {
     }
     // A short file is refused before anything is read, so the show in memory stays whole.
     if (platform::FileSize(path) < kShowImageSize) throw TessaroError("Stream read error");
-    const std::vector<std::uint8_t> image = platform::ReadFilePrefix(path, kShowImageSize);
-    std::copy(image.begin(), image.end(), core_.show.bytes().begin());
+    LoadShowImage(platform::ReadFilePrefix(path, kShowImageSize));
+}
+
+void MainWindowCore::LoadShowImage(std::span<const std::uint8_t> image) {
+    if (image.size() < kShowImageSize) throw TessaroError("Stream read error");
+    std::copy_n(image.begin(), kShowImageSize, core_.show.bytes().begin());
 
     SetPage(core_, 1);
 
@@ -31,7 +35,8 @@ void MainWindowCore::LoadShowFile(const std::string& path) {
     for (int p = 1; p <= kPageCount; ++p) {
         for (int f = 1; f <= kControlCount; ++f) {
             const TFaderRec& rec = core_.show.fader(p, f);
-            SetDmxLevel(core_, rec.dmxpatch, 2 * rec.position);
+            // A position is 0..127; a file may hold anything, and its level stays in range.
+            SetDmxLevel(core_, rec.dmxpatch, 2 * std::clamp(rec.position, 0, 127));
         }
     }
     if (core_.lj != nullptr) core_.lj->SendDmxFrame();

@@ -169,6 +169,25 @@ void ShowSeeds() {
     Write("show_file", "zeroed", Bytes{15, 127, 127, 1, 0x90, 127, 127});
 }
 
+void SettingsSeeds() {
+    auto seed = [](const std::string& name, std::uint8_t key, const std::string& value,
+                   const std::string& text) {
+        Bytes in = {key, static_cast<std::uint8_t>(value.size())};
+        in.insert(in.end(), value.begin(), value.end());
+        in.insert(in.end(), text.begin(), text.end());
+        Write("settings_file", name, in);
+    };
+    seed("full_file", 1, "/home/op/show.tsf",
+         "[midi]\r\ndevice=Surface A\r\ndisableout=0\r\n[startup]\r\nload_last_tessarofile=1\r\n"
+         "last_tessarofile=/home/op/old.tsf\r\nload_last_device=1\r\nlast_device=x.tsd\r\n"
+         "restore_fader=1\r\nremeber_windows=0\r\n[lj]\r\nsend_hotkeys=1\r\nauto_update=1\r\n"
+         "enable_dmxin=0\r\n[onexit]\r\nautosave=1\r\nreset_device=0\r\n[view]\r\n"
+         "view_showstatus=1\r\n");
+    seed("odd_lines", 0, "B",
+         "; comment\n[ MIDI ]\n  Device =  \"quoted\" \n[midi\n=\n[]\ndevice\n");
+    seed("no_file", 4, "x", "");
+}
+
 #ifdef TESSARO_HAS_LINK
 void LinkSeeds() {
     using namespace tessaro::platform::link;
@@ -210,6 +229,7 @@ int main(int argc, char** argv) {
     LjListSeeds();
     DeviceSeeds();
     ShowSeeds();
+    SettingsSeeds();
 #ifdef TESSARO_HAS_LINK
     LinkSeeds();
 #endif

@@ -1,5 +1,6 @@
-// A show file from anywhere: its page images copied into the show, then everything that
-// reads the records: page changes, both editors and MIDI events over a full surface.
+// A show file from anywhere: the program's load of its page images (page 1, the DMX
+// levels of every patch, the page labels, the patch grid), then everything that reads the
+// records: page changes, both editors and MIDI events over a full surface.
 //
 // A show file is 1.4 MB, so the input describes one sparsely: a header, then patches.
 //   page u8, button u8, fader u8 (selections), event count u8, then 3 bytes per event;
@@ -9,11 +10,14 @@
 #include <exception>
 #include <vector>
 
+#include "app/main_window_core.h"
 #include "dispatch/commands.h"
 #include "dispatch/editors.h"
 #include "dispatch/midiunit.h"
+#include "dmx/patch_grid.h"
 #include "fuzz/common/fuzz_core.h"
 #include "fuzz/common/fuzz_input.h"
+#include "tests/app/fake_midi.h"
 
 using namespace tessaro;
 
@@ -47,8 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::FuzzCore f;
     Core& core = *f.core;
     f.DefineFullSurface();
-    std::copy(image.begin(), image.end(), core.show.bytes().begin());
-    Guarded([&] { SetPage(core, 1); });
+    testing::FakeMidiOutput output({"Surface"});
+    MainWindowHooks hooks;
+    hooks.setup_patch_grid = [&] { SetUpPatchGrid(core); };
+    MainWindowCore app(core, output, SettingsFile("/nonexistent"), hooks);
+    app.LoadShowImage(image);
+    FUZZ_CHECK(core.state.current_page == 1);
     for (int p = 1; p <= kPageCount; ++p) (void)PageText(core, p);
 
     Guarded([&] { SetPage(core, page); });

@@ -106,9 +106,8 @@ Place Find(const Lines& file, std::string_view section, std::string_view key) {
 
 }  // namespace
 
-std::string GetPrivateProfileString(std::string_view section, std::string_view key,
-                                    std::string_view fallback, const std::string& path) {
-    const auto text = ReadAll(path);
+std::string ProfileStringInText(const std::optional<std::string>& text, std::string_view section,
+                                std::string_view key, std::string_view fallback) {
     if (!text) return std::string(fallback);
     const Lines file = Split(*text);
     const Place place = Find(file, section, key);
@@ -122,14 +121,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
     return std::string(value);
 }
 
-bool WritePrivateProfileString(std::string_view section, std::string_view key,
-                               std::string_view value, const std::string& path) {
-    const auto text = ReadAll(path);
-#ifndef _WIN32
-    // A read-only file refuses the write, as it does on Windows, even though its folder
-    // would let us replace it.
-    if (text && ::access(path.c_str(), W_OK) != 0) return false;
-#endif
+std::string ProfileTextWith(const std::optional<std::string>& text, std::string_view section,
+                            std::string_view key, std::string_view value) {
     Lines file = Split(text.value_or(std::string()));
     const std::string entry = std::string(key) + "=" + std::string(value);
     const Place place = Find(file, section, key);
@@ -143,6 +136,23 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     }
     std::string out;
     for (const std::string& line : file.lines) out += line + file.eol;
+    return out;
+}
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view fallback, const std::string& path) {
+    return ProfileStringInText(ReadAll(path), section, key, fallback);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& path) {
+    const auto text = ReadAll(path);
+#ifndef _WIN32
+    // A read-only file refuses the write, as it does on Windows, even though its folder
+    // would let us replace it.
+    if (text && ::access(path.c_str(), W_OK) != 0) return false;
+#endif
+    const std::string out = ProfileTextWith(text, section, key, value);
     try {
         WriteFileReplacing(
             path, std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));

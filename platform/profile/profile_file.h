@@ -4,6 +4,7 @@
 // a write replaces the key's line (or adds the section and the key) and keeps every other
 // line of the file as it was.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,5 +19,12 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 // missing. False when the file cannot be written; the old file then stays as it was.
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path);
+
+// The same two on a file's text, without the file: `text` is what the file holds (none: no
+// file), the result of a write is the file's new text.
+std::string ProfileStringInText(const std::optional<std::string>& text, std::string_view section,
+                                std::string_view key, std::string_view fallback);
+std::string ProfileTextWith(const std::optional<std::string>& text, std::string_view section,
+                            std::string_view key, std::string_view value);
 
 }  // namespace tessaro::platform

@@ -5,6 +5,7 @@
 #endif
 
 #include <csignal>
+#include <cstdint>
 #include <random>
 
 #include "dispatch/sendto_lj.h"
@@ -148,6 +149,23 @@ TEST_F(ShowFile, ChannelPatchedTwiceEndsWithTheLastRecordsLevelAndOneFrameIsSent
     EXPECT_EQ(f.core->state.dmxLevel(512), 255);  // 254 is stored as 255
     ASSERT_EQ(f.windows.copies.size(), 1u);
     EXPECT_EQ(f.windows.copies[0].bytes[kDmxLevelsOffset + 9], 66);
+}
+
+TEST_F(ShowFile, APositionOutsideZeroTo127GivesTheLevelOfItsNearestEnd) {
+    // A file holds any 32-bit position; twice a large one does not fit an int.
+    const struct {
+        std::int32_t position;
+        int level;
+    } cases[] = {{-1128481604, 0}, {INT32_MIN, 0}, {-1, 0}, {128, 255}, {INT32_MAX, 255}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        f.core->show.reset();
+        f.core->show.fader(4, 9).dmxpatch = 7;
+        f.core->show.fader(4, 9).position = c.position;
+        f.app->SaveShowFile(Path("odd.tss"));
+        f.app->LoadShowFile(Path("odd.tss"));
+        EXPECT_EQ(f.core->state.dmxLevel(7), c.level);
+    }
 }
 
 TEST_F(ShowFile, ChosenFilePathIsRememberedCutTo120AndTheSettingsWritten) {
