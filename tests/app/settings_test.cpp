@@ -115,12 +115,17 @@ TEST_F(SettingsFileTest, FlagsAreIntegersNonZeroMeaningOnAnythingElseTheDefault)
                               {"-3", true, true},   {"", false, true},   {"1.0", false, true},
                               {" 2 ", true, true},  {"0x1", false, true}};
     for (const FlagCase& c : cases) {
-        WriteText(file.path(), std::string("[onexit]\nautosave=") + c.value +
-                                   "\nreset_device=" + c.value + "\n");
-        Settings s;
+        const std::string text =
+            std::string("[onexit]\nautosave=") + c.value + "\nreset_device=" + c.value + "\n";
+        WriteText(file.path(), text);
+        // The file and its text alone read the same.
+        Settings s, t;
         file.Load(s);
-        EXPECT_EQ(s.autosave, c.autosave) << c.value;
-        EXPECT_EQ(s.reset_device, c.reset_device) << c.value;
+        SettingsFile::LoadFromText(text, t);
+        for (const Settings& read : {s, t}) {
+            EXPECT_EQ(read.autosave, c.autosave) << c.value;
+            EXPECT_EQ(read.reset_device, c.reset_device) << c.value;
+        }
     }
 }
 
