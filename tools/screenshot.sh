@@ -4,7 +4,8 @@
 # folder with its own settings (status panels on) and lets it save its own picture through
 # the developer aid TESSARO_SCREENSHOT, then stops what it started by process id.
 # The pictures of the "Control detail" tab and the LJ command list (docs/control-detail.png,
-# docs/lj-commandlist.png) are drawn on the same display by the tool editor-screenshots.
+# docs/lj-commandlist.png), the "Fader Patch" tab (docs/fader-patch.png) and the DMX output
+# view (docs/dmx-output.png) are drawn on the same display by the tool editor-screenshots.
 #   tools/screenshot.sh [build folder, default build]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

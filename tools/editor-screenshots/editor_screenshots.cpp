@@ -1,5 +1,5 @@
-// Draws the "Control detail" tab and the LJ command list with a small sample show and
-// sample LJ lists, and saves them as PNG files:
+// Draws the "Control detail" tab, the LJ command list, the "Fader Patch" tab and the DMX
+// output view with a small sample show and sample LJ lists, and saves them as PNG files:
 //   editor-screenshots <folder>
 // Runs on any Qt platform, the offscreen one included.
 
@@ -16,8 +16,11 @@
 #include "dispatch/drag_drop.h"
 #include "dispatch/lj_lists.h"
 #include "dispatch/sendto_lj.h"
+#include "dmx/patch_grid.h"
 #include "model/core.h"
 #include "ui/control_detail_tab.h"
+#include "ui/dmx_output_window.h"
+#include "ui/fader_patch_tab.h"
 #include "ui/frm_ljcmd.h"
 
 namespace tessaro {
@@ -72,6 +75,15 @@ void SampleShow(Core& core) {
     fader.threshold_up = 100;
     fader.threshold_down = 20;
     core.show.button(1, 3).caption.assign("Intro");
+    // Eight faders patched in a block from channel 1 on pages 1 and 2, as the wizard does.
+    for (int page = 1; page <= 2; ++page) {
+        for (int f = 1; f <= 8; ++f) {
+            TFaderRec& rec = core.show.fader(page, f);
+            rec.dmxpatch = (page - 1) * 8 + f;
+            if (page == 1 && f != 2) rec.position = 16 * f - 1;
+        }
+    }
+    core.show.fader(1, 2).dmxpatch = 12;
 }
 
 bool Save(QWidget& widget, const QString& path) {
@@ -128,7 +140,23 @@ int main(int argc, char** argv) {
     ljcmd.show();
     QApplication::processEvents();
 
+    // The patch grid after the show load, and the levels that the faders of page 1 drive.
+    SetUpPatchGrid(core);
+    for (int f = 1; f <= 8; ++f) {
+        const TFaderRec& rec = core.show.fader(1, f);
+        SetDmxLevel(core, rec.dmxpatch, 2 * rec.position);
+    }
+    QWidget no_wizard;
+    FaderPatchTab patch_tab(core, &no_wizard);
+    patch_tab.resize(760, 330);
+    Tfrm_dmxout dmx_out(core);
+    patch_tab.show();
+    dmx_out.show();
+    QApplication::processEvents();
+
     bool ok = Save(editors, folder.filePath("control-detail.png"));
+    ok = Save(patch_tab, folder.filePath("fader-patch.png")) && ok;
+    ok = Save(dmx_out, folder.filePath("dmx-output.png")) && ok;
     ok = Save(ljcmd, folder.filePath("lj-commandlist.png")) && ok;
     return ok ? 0 : 1;
 }
