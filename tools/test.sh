@@ -19,9 +19,21 @@ step() {  # step <name>: ends the previous step's clock, prints the header of th
   echo "==================== $step_name ===================="
 }
 finish_step() {
-  [[ -n $step_name ]] && times+=("$(printf '%5ds  %s' $((SECONDS - step_start)) "$step_name")")
+  [[ -z $step_name ]] && return 0
+  times+=("$(printf '%5ds  %s' $((SECONDS - step_start)) "$step_name")")
+  echo "---- $step_name: $((SECONDS - step_start)) s"
   step_name=
 }
+# The times so far are printed however the run ends, a failed step included.
+summary() {
+  local rc=$?
+  finish_step
+  echo
+  echo "==================== step times ===================="
+  printf '%s\n' "${times[@]}"
+  return $rc
+}
+trap summary EXIT
 
 step "build and test"
 tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -51,8 +63,3 @@ if [[ -x /usr/lib/wine/wine64 ]] && command -v x86_64-w64-mingw32-g++-posix >/de
   step "Windows build, tests under Wine"
   tools/wine/test-windows.sh build-win
 fi
-finish_step
-
-echo
-echo "==================== step times ===================="
-printf '%s\n' "${times[@]}"
