@@ -4,7 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
-"$root/tools/build.sh" build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+"$root/tools/build.sh" build
 
 ljsim_pid=""
 runtime_dir=${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}}

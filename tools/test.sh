@@ -36,7 +36,7 @@ summary() {
 trap summary EXIT
 
 step "build and test"
-tools/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+tools/build.sh build
 ctest --test-dir build --output-on-failure --timeout 300 -j2
 
 step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
