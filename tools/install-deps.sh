@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev libgl-dev
-  librtmidi-dev jackd2 libjack-jackd2-dev
+  librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev
   clang libclang-rt-14-dev
