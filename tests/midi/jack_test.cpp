@@ -35,6 +35,21 @@ class JackMidi : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_TRUE(surface.ok()) << "no JACK server (the test fixture starts one)";
+        // A JACK client's ports reach other clients' port lists a little after it opens.
+        ASSERT_TRUE(SurfaceListed()) << "the surface's ports never appeared";
+    }
+    bool SurfaceListed() {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name;
+            for (unsigned n = 0; n < system->InputCount(); ++n) {
+                if (system->InputName(n, name) == platform::midi_result::kOk &&
+                    name == kSurfaceName) {
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
     }
     testing::JackSurface surface{"test-surface"};
     std::unique_ptr<platform::MidiSystem> system = platform::CreateRtMidiSystem("Tessaro");
