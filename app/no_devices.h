@@ -4,7 +4,7 @@
 // nothing) and window messages that never find LJ.
 
 #include "platform/midi_system.h"
-#include "platform/window_messages.h"
+#include "platform/no_window_messages.h"
 
 namespace tessaro {
 
@@ -43,23 +43,6 @@ class NoPortsMidiSystem : public platform::MidiSystem {
     static constexpr platform::MidiResult kBadHandle = platform::midi_result::kInvalidHandle;
 };
 
-class NoLinkWindowMessages : public platform::WindowMessages {
-  public:
-    WindowHandle FindWindow(std::string_view) override { return 0; }
-    std::int32_t SendMessage(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override {
-        return 0;
-    }
-    std::int32_t SendCopyData(WindowHandle, WindowHandle, const platform::CopyData&) override {
-        return 0;
-    }
-    WindowHandle CreateLocalWindow(std::string_view, platform::WindowReceiver*) override {
-        return ++last_;
-    }
-    void DestroyLocalWindow(WindowHandle) override {}
-    void PostMessage(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override {}
-
-  private:
-    WindowHandle last_ = 0;
-};
+using NoLinkWindowMessages = platform::NoWindowMessages;
 
 }  // namespace tessaro

@@ -32,7 +32,7 @@
 
 #include "platform/uipost_qt/qt_ui_thread.h"
 #endif
-#include "platform/window_messages.h"
+#include "platform/no_window_messages.h"
 
 namespace tessaro {
 namespace {
@@ -43,23 +43,6 @@ std::int64_t NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
 }
-
-// LJ is not running: every message to it goes nowhere.
-class NoLj : public platform::WindowMessages {
-  public:
-    WindowHandle FindWindow(std::string_view) override { return 0; }
-    std::int32_t SendMessage(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override {
-        return 0;
-    }
-    std::int32_t SendCopyData(WindowHandle, WindowHandle, const platform::CopyData&) override {
-        return 0;
-    }
-    WindowHandle CreateLocalWindow(std::string_view, platform::WindowReceiver*) override {
-        return 1;
-    }
-    void DestroyLocalWindow(WindowHandle) override {}
-    void PostMessage(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override {}
-};
 
 // Alternating presses of 8 buttons and moves of 8 faders.
 std::vector<std::uint32_t> SurfaceMessages(std::size_t count) {
@@ -207,7 +190,7 @@ class ProgramPath : public Path {
   private:
     UiLoop& loop_;
     SurfacePorts system_;
-    NoLj windows_;
+    platform::NoWindowMessages windows_;  // LJ is not running
     Core core_;
     LjLink lj_{core_, windows_};
     TMidiInput input_{system_, loop_.Ui()};

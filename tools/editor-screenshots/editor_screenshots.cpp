@@ -18,6 +18,7 @@
 #include "dispatch/sendto_lj.h"
 #include "dmx/patch_grid.h"
 #include "model/core.h"
+#include "platform/no_window_messages.h"
 #include "ui/control_detail_tab.h"
 #include "ui/dmx_output_window.h"
 #include "ui/fader_patch_tab.h"
@@ -25,23 +26,6 @@
 
 namespace tessaro {
 namespace {
-
-// No LJ and no windows of its own: what is sent goes nowhere.
-class NoWindows : public platform::WindowMessages {
-  public:
-    WindowHandle FindWindow(std::string_view) override { return 0; }
-    std::int32_t SendMessage(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override {
-        return 0;
-    }
-    std::int32_t SendCopyData(WindowHandle, WindowHandle, const platform::CopyData&) override {
-        return 0;
-    }
-    WindowHandle CreateLocalWindow(std::string_view, platform::WindowReceiver*) override {
-        return 1;
-    }
-    void DestroyLocalWindow(WindowHandle) override {}
-    void PostMessage(WindowHandle, std::uint32_t, std::int32_t, std::int32_t) override {}
-};
 
 void Append(std::vector<std::uint8_t>& block, std::size_t size, std::size_t name_at,
             std::uint32_t number, const char* name) {
@@ -100,7 +84,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const QDir folder(argc > 1 ? argv[1] : "docs");
 
-    NoWindows windows;
+    platform::NoWindowMessages windows;  // no LJ: what is sent goes nowhere
     Core core;
     LjLink lj(core, windows);
     core.lj = &lj;
