@@ -17,7 +17,7 @@ void MidiHandler(void* instance, MidiNotice notice, std::uintptr_t param1,
     // Active sensing and timing clock would flood the queue and mean nothing here.
     if (param1 == 254 || param1 == 248) return;
     if (is_short && info->sysex_only.load(std::memory_order_relaxed)) return;
-    if (info->ring == nullptr || info->window == nullptr) return;
+    if (info->ring == nullptr || info->wake == nullptr) return;
 
     TRingItem item;
     item.timestamp = static_cast<std::uint32_t>(param2);
@@ -26,8 +26,7 @@ void MidiHandler(void* instance, MidiNotice notice, std::uintptr_t param1,
     } else {
         item.header = reinterpret_cast<platform::SysexBuffer*>(param1);
     }
-    const bool queued = info->ring->Put(item);
-    info->window->Post(queued ? kMsgMidiInput : kMsgMidiOverflow);
+    if (info->ring->Put(item).wake) info->wake->Raise();
 }
 
 }  // namespace tessaro

@@ -1,7 +1,8 @@
 #pragma once
 // The system's MIDI callback, shared by the input and output components: the input side
-// appends each received item to the ring and posts one wake-up per item; the output side
-// posts one message per finished system-exclusive block. Runs on the system's thread.
+// appends each received item to the ring and raises the input's wake-up when the ring was
+// empty (or at the first lost item), without a lock, an allocation or a wait; the output
+// side posts one message per finished system-exclusive block. Runs on the system's thread.
 
 #include <atomic>
 #include <cstdint>
@@ -12,14 +13,13 @@
 
 namespace tessaro {
 
-inline constexpr std::uint32_t kMsgMidiInput = 963;      // 0x3C3: an item was queued
-inline constexpr std::uint32_t kMsgMidiOverflow = 1024;  // 0x400: an item was lost
-inline constexpr std::uint32_t kMsgMidiOutput = 969;     // 0x3C9: a sysex block was sent
+inline constexpr std::uint32_t kMsgMidiOutput = 969;  // 0x3C9: a sysex block was sent
 
 // The callback's instance value; stays at a fixed address while a port is open.
 struct TCallbackInfo {
-    TEventRing* ring = nullptr;              // set before open, cleared after close
-    platform::PostTarget* window = nullptr;  // the component's notification target
+    TEventRing* ring = nullptr;              // input: set before open, cleared after close
+    platform::WakeTarget* wake = nullptr;    // input: wakes the user-interface thread
+    platform::PostTarget* window = nullptr;  // output: the component's notification target
     std::atomic<bool> sysex_only{false};     // changed at any time by the UI thread
 };
 

@@ -10,7 +10,7 @@ namespace mr = platform::midi_result;
 TMidiInput::TMidiInput(platform::MidiSystem& system, platform::UiThread& ui) : system_(system) {
     device_count_ = static_cast<std::uint16_t>(std::min(system_.InputCount(), 65535u));
     SetDeviceID(0);
-    window_ = ui.CreateTarget([this](std::uint32_t msg, std::uintptr_t) { OnPosted(msg); });
+    wake_ = ui.CreateWake([this] { OnWake(); });
 }
 
 TMidiInput::~TMidiInput() {
@@ -22,7 +22,7 @@ TMidiInput::~TMidiInput() {
         }
         if (handle_ != 0) system_.CloseInput(handle_);
     }
-    window_.reset();
+    wake_.reset();
 }
 
 void TMidiInput::Check(platform::MidiResult result) {
@@ -84,7 +84,7 @@ void TMidiInput::Open() {
     if (!ring_) ring_ = std::make_unique<TEventRing>(capacity_);
     if (!callback_) callback_ = std::make_unique<TCallbackInfo>();
     callback_->ring = ring_.get();
-    callback_->window = window_.get();
+    callback_->wake = wake_.get();
     callback_->sysex_only.store(sysex_only_, std::memory_order_relaxed);
 
     error_ = system_.OpenInput(device_id_, &MidiHandler, callback_.get(), handle_);
@@ -135,6 +135,7 @@ std::uint16_t TMidiInput::PendingCount() const {
 std::unique_ptr<TMyMidiEvent> TMidiInput::TakeEvent() {
     TRingItem item;
     if (!open_ || !ring_ || !ring_->Peek(item)) return nullptr;
+    ++taken_;
     auto event = std::make_unique<TMyMidiEvent>();
     event->Timestamp = item.timestamp;
     if (item.header == nullptr) {
@@ -158,11 +159,32 @@ std::unique_ptr<TMyMidiEvent> TMidiInput::TakeEvent() {
     return event;
 }
 
-void TMidiInput::OnPosted(std::uint32_t msg) {
-    if (msg == kMsgMidiInput) {
-        if (OnMidiInput && open_ && PendingCount() > 0) OnMidiInput();
-    } else if (msg == kMsgMidiOverflow) {
-        if (OnOverflow && open_) OnOverflow();
+void TMidiInput::OnWake() {
+    if (!open_ || !ring_) return;
+    // Losses are newer than every queued item: reported after the drain.
+    std::uint32_t lost = ring_->TakeLost();
+    // Puts into a ring that is not empty wake no one: a handler that stopped early (an
+    // error) but took something is called again from the event loop.
+    class Again {
+      public:
+        Again(TMidiInput& input, std::uint32_t& lost)
+            : input_(input), lost_(lost), taken_(input.taken_) {}
+        ~Again() {
+            if (!input_.open_ || !input_.ring_) return;
+            bool raise = input_.ring_->GiveBackLost(lost_);
+            raise = raise || (input_.PendingCount() > 0 && input_.taken_ != taken_);
+            if (raise) input_.wake_->Raise();
+        }
+
+      private:
+        TMidiInput& input_;
+        std::uint32_t& lost_;
+        const std::uint32_t taken_;
+    } again(*this, lost);
+    if (OnMidiInput && PendingCount() > 0) OnMidiInput();
+    while (lost > 0 && open_) {
+        --lost;
+        if (OnOverflow) OnOverflow();
     }
 }
 

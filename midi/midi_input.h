@@ -1,7 +1,10 @@
 #pragma once
 // TMidiInput: one MIDI input port. Received messages are queued by the system's MIDI
-// thread in a fixed ring; one wake-up per item reaches the user-interface thread, where
-// OnMidiInput runs and the events are taken out one by one with TakeEvent.
+// thread in a fixed ring, which wakes the user-interface thread when it stops being empty;
+// there OnMidiInput runs and the events are taken out one by one with TakeEvent. A
+// handler that stops with events left (an error) is called again from the event loop, so
+// every queued event reaches it, in order. Lost items are counted and reported one
+// OnOverflow call each.
 
 #include <cstdint>
 #include <functional>
@@ -67,7 +70,7 @@ class TMidiInput {
     std::string ErrorText(std::uint16_t code) const;
 
   private:
-    void OnPosted(std::uint32_t msg);
+    void OnWake();
     void Check(platform::MidiResult result);  // stores the code; raises its text
     void ReleaseBuffers();
 
@@ -86,7 +89,8 @@ class TMidiInput {
     std::unique_ptr<TEventRing> ring_;
     std::unique_ptr<TCallbackInfo> callback_;
     std::vector<std::unique_ptr<TMyMidiHdr>> buffers_;
-    std::unique_ptr<platform::PostTarget> window_;  // destroyed first: drops unhandled posts
+    std::uint32_t taken_ = 0;                     // events taken so far
+    std::unique_ptr<platform::WakeTarget> wake_;  // destroyed first: drops an unhandled raise
 };
 
 }  // namespace tessaro

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -145,10 +146,10 @@ TEST(MidiInput, AFullRingLosesTheNewestItemAndReportsIt) {
             Pack(144, static_cast<std::uint8_t>(i % 128), static_cast<std::uint8_t>(i / 128)));
     fx.Deliver(sent);  // the user-interface thread has not run yet
     EXPECT_EQ(fx.input.PendingCount(), 1024);
-    EXPECT_EQ(fx.ui.Waiting(), 1025u);  // one wake-up per item, queued or lost
+    EXPECT_EQ(fx.ui.Waiting(), 1u);  // one wake-up raised for the whole batch
     fx.ui.Drain();
     EXPECT_EQ(overflows, 1);
-    EXPECT_GT(inputs, 0);
+    EXPECT_EQ(inputs, 1);
     sent.pop_back();
     EXPECT_EQ(fx.TakeAll(), sent);
     EXPECT_EQ(fx.input.PendingCount(), 0);
@@ -171,6 +172,57 @@ TEST(MidiInput, TheHandlerDrainsEveryWaitingEventOnTheUserInterfaceThread) {
         EXPECT_EQ(taken[static_cast<std::size_t>(i)], Pack(176, 73, static_cast<std::uint8_t>(i)));
     EXPECT_GE(calls, 1);
     EXPECT_LE(calls, 50);  // later wake-ups find the ring empty and call nothing
+}
+
+// Both threads at full speed through a small ring: the port's thread never waits for the
+// user-interface thread, and each item either reaches the handler once, in order, or is
+// counted by exactly one OnOverflow call. Run under ThreadSanitizer too.
+TEST(MidiInput, UnderAFloodEveryItemIsHandledInOrderOrCountedLost) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    input.SetCapacity(16);
+    input.Open();
+    input.Start();
+    constexpr std::uint32_t kItems = 16000;  // numbered in the two data bytes
+    std::vector<std::uint32_t> sent(kItems);
+    for (std::uint32_t i = 0; i < kItems; ++i) sent[i] = Pack(176, i & 0x7F, (i >> 7) & 0x7F);
+    std::uint32_t handled = 0, lost = 0;
+    long last = -1;
+    bool in_order = true;
+    input.OnMidiInput = [&] {
+        while (input.PendingCount() > 0) {
+            auto e = input.TakeEvent();
+            const long number = e->Data1 | e->Data2 << 7;
+            in_order = in_order && number > last;
+            last = number;
+            ++handled;
+        }
+    };
+    input.OnOverflow = [&] { ++lost; };
+    ports.system.Stream(0, sent, 0);
+    ASSERT_TRUE(ports.ui.RunUntil([&] { return handled + lost == kItems; }));
+    ports.system.Flush(0);
+    ports.ui.Drain();
+    EXPECT_TRUE(in_order);
+    EXPECT_EQ(handled + lost, kItems);
+    EXPECT_EQ(ports.system.Dropped(0), 0u);
+}
+
+// An error that ends the handler early leaves events in the ring; puts into a ring that
+// is not empty wake no one, so the component calls the handler again itself.
+TEST(MidiInput, AHandlerThatStopsEarlyIsCalledAgainUntilEveryEventIsTaken) {
+    InputFixture fx;
+    std::vector<std::uint32_t> taken;
+    fx.input.OnMidiInput = [&] {
+        auto e = fx.input.TakeEvent();
+        taken.push_back(Pack(e->Status, e->Data1, e->Data2));
+        throw std::runtime_error("stops after one");
+    };
+    fx.Deliver({Pack(176, 1, 1), Pack(176, 2, 2), Pack(176, 3, 3)});
+    for (int pass = 0; pass < 3; ++pass) EXPECT_THROW(fx.ui.Drain(), std::runtime_error);
+    EXPECT_EQ(taken,
+              (std::vector<std::uint32_t>{Pack(176, 1, 1), Pack(176, 2, 2), Pack(176, 3, 3)}));
+    EXPECT_EQ(fx.ui.Drain(), 0u);  // nothing left, nothing raised
 }
 
 TEST(MidiInput, ClockActiveSensingAndOtherNoticesNeverReachTheQueue) {
