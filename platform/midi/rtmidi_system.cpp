@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "platform/midi/error_texts.h"
+#include "platform/midi/jack_midi_in.h"
+#include "platform/midi/message_splitter.h"
 #include "platform/midi/port_names.h"
 
 namespace tessaro::platform {
@@ -141,11 +143,22 @@ class InputPort {
     InputPort(std::unique_ptr<RtMidiIn> port, std::unique_ptr<ErrorSink> sink, MidiProc proc,
               void* instance)
         : sink_(std::move(sink)), port_(std::move(port)), proc_(proc), instance_(instance) {}
+    // A JACK source, read by our own JACK input (RtMidi's holds back every message after
+    // a system-exclusive one without F7).
+    InputPort(MidiProc proc, void* instance)
+        : jack_(std::make_unique<JackMidiIn>()), proc_(proc), instance_(instance) {}
 
     ~InputPort() {
         Reset();
-        port_->cancelCallback();
-        port_->closePort();
+        if (port_) {
+            port_->cancelCallback();
+            port_->closePort();
+        }
+        if (jack_) jack_->Close();
+    }
+
+    bool OpenJack(const std::string& client_name, const std::string& source) {
+        return jack_->Open(client_name, source, &InputPort::OnBytes, this);
     }
 
     bool Open(unsigned index) {
@@ -177,12 +190,23 @@ class InputPort {
     }
 
   private:
-    // The back end's thread (for JACK its process thread): no allocation, no waiting.
+    // The back end's thread (ALSA's): no allocation, no waiting. What RtMidi hands over
+    // is split again, so that a system-exclusive message ends at the next status byte.
     static void OnMessage(double, std::vector<unsigned char>* message, void* user) {
         auto* self = static_cast<InputPort*>(user);
+        if (message == nullptr || message->empty()) return;
+        self->splitter_.Feed(message->data(), message->size(),
+                             [self](const std::uint8_t* bytes, std::size_t size, bool continues) {
+                                 OnBytes(self, bytes, size, continues);
+                             });
+    }
+
+    // JACK's process thread, or the above: one whole message.
+    static void OnBytes(void* user, const std::uint8_t* bytes, std::size_t size,
+                        bool continues) noexcept {
+        auto* self = static_cast<InputPort*>(user);
         self->in_callback_.fetch_add(1);
-        if (self->started_.load() && message != nullptr && !message->empty())
-            self->Dispatch(*message);
+        if (self->started_.load() && size > 0) self->Dispatch(bytes, size, continues);
         self->in_callback_.fetch_sub(1);
     }
 
@@ -200,11 +224,13 @@ class InputPort {
         return buffer;
     }
 
-    void Dispatch(const std::vector<unsigned char>& bytes) {
+    // `continues`: a piece of a system-exclusive message that more pieces follow.
+    void Dispatch(const std::uint8_t* bytes, std::size_t size, bool continues) {
         const std::uint32_t timestamp = Timestamp();
-        if (bytes[0] != 0xF0) {
+        const bool sysex = bytes[0] == 0xF0 || bytes[0] == 0xF7 || bytes[0] < 0x80;  // or a piece
+        if (!sysex) {
             std::uint32_t packed = 0;
-            const std::size_t n = std::min<std::size_t>(bytes.size(), 3);
+            const std::size_t n = std::min<std::size_t>(size, 3);
             for (std::size_t i = 0; i < n; ++i)
                 packed |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
             proc_(instance_, MidiNotice::Data, packed, timestamp);
@@ -212,14 +238,14 @@ class InputPort {
         }
         // A message longer than one buffer fills several; without a buffer it is lost.
         std::size_t offset = 0;
-        while (offset < bytes.size()) {
+        while (offset < size) {
             SysexBuffer* buffer = TakeBuffer();
             if (buffer == nullptr) return;
-            const std::size_t n = std::min<std::size_t>(buffer->size, bytes.size() - offset);
-            std::memcpy(buffer->data, bytes.data() + offset, n);
+            const std::size_t n = std::min<std::size_t>(buffer->size, size - offset);
+            std::memcpy(buffer->data, bytes + offset, n);
             buffer->recorded = static_cast<std::uint32_t>(n);
             offset += n;
-            const bool complete = offset < bytes.size() || bytes.back() == 0xF7;
+            const bool complete = offset < size || continues || bytes[size - 1] == 0xF7;
             proc_(instance_, complete ? MidiNotice::LongData : MidiNotice::LongError,
                   reinterpret_cast<std::uintptr_t>(buffer), timestamp);
             if (n == 0) return;
@@ -228,6 +254,8 @@ class InputPort {
 
     std::unique_ptr<ErrorSink> sink_;
     std::unique_ptr<RtMidiIn> port_;
+    std::unique_ptr<JackMidiIn> jack_;
+    MessageSplitter splitter_;  // RtMidi's thread's own
     MidiProc proc_;
     void* instance_;
     std::atomic<bool> started_{false};
@@ -264,6 +292,13 @@ class RtMidiSystem : public MidiSystem {
     MidiResult OpenInput(unsigned id, MidiProc proc, void* instance, MidiHandle& handle) override {
         handle = 0;
         if (id >= inputs_.size()) return mr::kBadDeviceId;
+        if (inputs_[id].api == RtMidi::UNIX_JACK) {
+            auto input = std::make_unique<InputPort>(proc, instance);
+            if (!input->OpenJack(client_name_, inputs_[id].raw)) return mr::kError;
+            handle = reinterpret_cast<MidiHandle>(input.get());
+            open_inputs_[handle] = std::move(input);
+            return mr::kOk;
+        }
         auto sink = std::make_unique<ErrorSink>();
         auto port = MakePort<RtMidiIn>(inputs_[id].api, client_name_, *sink);
         if (!port) return mr::kNoDriver;

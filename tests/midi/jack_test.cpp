@@ -141,6 +141,36 @@ TEST_F(JackMidi, APressOnTheSurfaceLightsItsButton) {
     EXPECT_TRUE(output.Close());
 }
 
+// A system-exclusive message without F7 ends at the next status byte that is not a real-time
+// one: the presses after it arrive, in order, behind the message cut short.
+TEST_F(JackMidi, AnUnterminatedSysexFromTheSurfaceSwallowsNoLaterPress) {
+    TMidiInput input(*system, ui);
+    input.SetProductName(kSurfaceName);
+    input.Open();
+    ASSERT_TRUE(input.IsOpen());
+    input.Start();
+    std::vector<std::unique_ptr<TMyMidiEvent>> events;
+    const auto take = [&] {
+        while (auto e = input.TakeEvent()) events.push_back(std::move(e));
+        return !events.empty() && events.back()->Status == 176 && events.back()->Data1 == 74;
+    };
+    ASSERT_TRUE(UntilAnswered(
+        [&] {
+            events.clear();
+            surface.Send({0xF0, 1, 2, 3});
+            surface.Send({176, 73, 127});
+            surface.Send({176, 74, 0});
+        },
+        take))
+        << "the presses after the unterminated message never arrived";
+    ASSERT_GE(events.size(), 3u);
+    const auto& cut = events[events.size() - 3];
+    EXPECT_EQ(cut->Status, 240);
+    EXPECT_EQ(cut->SysexData, (std::vector<std::uint8_t>{0xF0, 1, 2, 3}));
+    const auto& press = events[events.size() - 2];
+    EXPECT_EQ(Pack(press->Status, press->Data1, press->Data2), Pack(176, 73, 127));
+}
+
 TEST_F(JackMidi, ClockAndActiveSensingFromTheSurfaceAreNotQueued) {
     TMidiInput input(*system, ui);
     input.SetProductName(kSurfaceName);
