@@ -68,9 +68,12 @@ TForm1::TForm1(MainWindowCore& app, platform::ShellOpen& shell, QWidget* parent)
     BuildStatusPanels(client);
     setFixedSize(kMainWindowWidth, kHeightWithoutStatus);
 
-    // The views mirror the core; a notice after this window is gone is ignored.
+    BindStatusFields();
+
+    // The views mirror the core: a notice only marks the texts, which are redrawn at the
+    // next display frame; a notice after this window is gone is ignored.
     app_.core().notices.subscribe([self = QPointer<TForm1>(this)](Changed what) {
-        if (self && what == Changed::StatusTexts) self->RefreshStatusTexts();
+        if (self && what == Changed::StatusTexts) self->status_redraw_.Mark();
     });
 
     app_.SetView(this);
@@ -242,23 +245,33 @@ void TForm1::BuildStatusPanels(QWidget* client) {
     }
 }
 
+void TForm1::BindStatusFields() {
+    const std::pair<const char*, const std::string StatusTexts::*> fields[] = {
+        {"lbl_status", &StatusTexts::lbl_status},
+        {"lbl_midi_status", &StatusTexts::lbl_midi_status},
+        {"lbl_midi_sent", &StatusTexts::lbl_midi_sent},
+        {"lbl_midi_received", &StatusTexts::lbl_midi_received},
+        {"lbl_midi_translation", &StatusTexts::lbl_midi_translation},
+        {"lbl_lj_status", &StatusTexts::lbl_lj_status},
+        {"lbl_lj_cmd", &StatusTexts::lbl_lj_cmd},
+        {"lbl_macros_count", &StatusTexts::lbl_macros_count},
+        {"lbl_macros_next", &StatusTexts::lbl_macros_next},
+        {"lbl_fader_action", &StatusTexts::lbl_fader_action},
+        {"lbl_currentpage", &StatusTexts::lbl_currentpage},
+    };
+    // Looked up once, here; every redraw goes straight to the labels.
+    for (const auto& [name, text] : fields) {
+        if (auto* label = findChild<QLabel*>(name)) status_fields_.push_back({text, label, {}});
+    }
+}
+
 void TForm1::RefreshStatusTexts() {
     const StatusTexts& s = app_.core().status;
-    const std::pair<const char*, const std::string*> fields[] = {
-        {"lbl_status", &s.lbl_status},
-        {"lbl_midi_status", &s.lbl_midi_status},
-        {"lbl_midi_sent", &s.lbl_midi_sent},
-        {"lbl_midi_received", &s.lbl_midi_received},
-        {"lbl_midi_translation", &s.lbl_midi_translation},
-        {"lbl_lj_status", &s.lbl_lj_status},
-        {"lbl_lj_cmd", &s.lbl_lj_cmd},
-        {"lbl_macros_count", &s.lbl_macros_count},
-        {"lbl_macros_next", &s.lbl_macros_next},
-        {"lbl_fader_action", &s.lbl_fader_action},
-        {"lbl_currentpage", &s.lbl_currentpage},
-    };
-    for (const auto& [name, text] : fields) {
-        if (auto* label = findChild<QLabel*>(name)) label->setText(QString::fromStdString(*text));
+    for (StatusField& field : status_fields_) {
+        const std::string& text = s.*field.text;
+        if (text == field.shown) continue;
+        field.shown = text;
+        field.label->setText(QString::fromStdString(text));
     }
 }
 

@@ -5,9 +5,12 @@
 
 #include <QMainWindow>
 #include <QTimer>
+#include <string>
+#include <vector>
 
 #include "app/main_window_core.h"
 #include "platform/shell/shell_open.h"
+#include "ui/frame_redraw.h"
 
 class QLabel;
 class QTabWidget;
@@ -48,6 +51,8 @@ class TForm1 : public QMainWindow, public MainWindowView {
     QWidget* fader_patch_tab() const { return tab_fader_patch_; }
     // Replaces the "Fader Patch" tab's contents.
     void SetFaderPatchTab(QWidget* tab);
+    // Status texts are redrawn once per display frame, whatever the number of notices.
+    const FrameRedraw& status_redraw() const { return status_redraw_; }
 
     // "Exit": ends the program without the closing steps.
     void Exit1Click();
@@ -64,8 +69,16 @@ class TForm1 : public QMainWindow, public MainWindowView {
     void BuildTopPanel(QWidget* client);
     void BuildStatusLineAndFooter(QWidget* client);
     void BuildStatusPanels(QWidget* client);
+    void BindStatusFields();
     void RefreshStatusTexts();
     void Bring(QWidget* window);
+
+    // A status label and the core's text it shows, as last shown.
+    struct StatusField {
+        const std::string StatusTexts::*text;
+        QLabel* label;
+        std::string shown;
+    };
 
     MainWindowCore& app_;
     platform::ShellOpen& shell_;
@@ -78,6 +91,8 @@ class TForm1 : public QMainWindow, public MainWindowView {
     QTimer tim_start;
     QTimer Timer1;
     QTimer tim_device_watch;
+    std::vector<StatusField> status_fields_;
+    FrameRedraw status_redraw_{[this] { RefreshStatusTexts(); }};
     bool exiting_ = false;
 };
 

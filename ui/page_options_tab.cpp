@@ -63,7 +63,7 @@ PageOptionsTab::PageOptionsTab(Core& core, QWidget* parent) : QWidget(parent), c
     core_.notices.subscribe([self = QPointer<PageOptionsTab>(this)](Changed what) {
         if (self == nullptr) return;
         if (what == Changed::PageLabels) self->ShowPageLabels();
-        if (what == Changed::StatusTexts) self->ShowActivePage();
+        if (what == Changed::StatusTexts) self->active_page_redraw_.Mark();
     });
     ShowPageLabels();
     ShowActivePage();
@@ -84,7 +84,8 @@ void PageOptionsTab::ShowPageLabels() {
 }
 
 void PageOptionsTab::ShowActivePage() {
-    Label13_->setText(ToQt(core_.status.Label13));
+    const QString text = ToQt(core_.status.Label13);
+    if (Label13_->text() != text) Label13_->setText(text);
 }
 
 }  // namespace tessaro

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "model/core.h"
+#include "ui/frame_redraw.h"
 
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,7 @@ class PageOptionsTab : public QWidget {
     std::array<QLineEdit*, kPageCount> txt_page_label_{};
     QLabel* Label13_;
     UpDown* UpDown1_;
+    FrameRedraw active_page_redraw_{[this] { ShowActivePage(); }};
 };
 
 }  // namespace tessaro

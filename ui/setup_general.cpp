@@ -91,15 +91,13 @@ Tfrm_generaloptions::Tfrm_generaloptions(MainWindowCore& app, QWidget* parent)
     resize(560, 420);
 
     FieldsToWidgets();
-    RefreshHistory(ListBox1, app_.core().status.input_history);
-    RefreshHistory(ListBox2, app_.core().status.output_history);
+    input_history_ = {ListBox1, &app_.core().status.input_history, 0};
+    output_history_ = {ListBox2, &app_.core().status.output_history, 0};
+    RefreshHistories();
+    // A notice only marks the lists; they are brought up to date at the next display frame.
     app_.core().notices.subscribe([self = QPointer<Tfrm_generaloptions>(this)](Changed what) {
-        if (!self) return;
-        if (what == Changed::InputHistory)
-            self->RefreshHistory(self->ListBox1, self->app_.core().status.input_history);
-        if (what == Changed::OutputHistory) {
-            self->RefreshHistory(self->ListBox2, self->app_.core().status.output_history);
-        }
+        if (self && (what == Changed::InputHistory || what == Changed::OutputHistory))
+            self->history_redraw_.Mark();
     });
 }
 
@@ -183,10 +181,28 @@ void Tfrm_generaloptions::WidgetsToFields() {
     for (const Check& c : kChecks) fields_.*c.field = findChild<QCheckBox*>(c.name)->isChecked();
 }
 
-void Tfrm_generaloptions::RefreshHistory(QListWidget* list, const History& history) {
-    list->clear();
-    for (const std::string& line : history.lines()) list->addItem(QString::fromStdString(line));
-    list->scrollToBottom();
+void Tfrm_generaloptions::RefreshHistories() {
+    RefreshHistory(input_history_);
+    RefreshHistory(output_history_);
+}
+
+// Appends the lines added since the last redraw (all of them, up to what the history
+// still holds), then drops from the top what the history has dropped.
+void Tfrm_generaloptions::RefreshHistory(HistoryView& view) {
+    const History& history = *view.history;
+    if (history.appended() == view.shown && view.list->count() == static_cast<int>(history.size()))
+        return;
+    // A history made afresh counts from 0 again: everything it holds is new.
+    const std::uint64_t fresh =
+        history.appended() > view.shown ? history.appended() - view.shown : history.appended();
+    const std::size_t kept = history.size();
+    const std::size_t first = fresh >= kept ? 0 : kept - static_cast<std::size_t>(fresh);
+    if (first == 0) view.list->clear();
+    for (std::size_t i = first; i < kept; ++i)
+        view.list->addItem(QString::fromStdString(history.lines()[i]));
+    while (static_cast<std::size_t>(view.list->count()) > kept) delete view.list->takeItem(0);
+    view.shown = history.appended();
+    view.list->scrollToBottom();
 }
 
 void Tfrm_generaloptions::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "app/general_options.h"
+#include "ui/frame_redraw.h"
 
 class QCheckBox;
 class QComboBox;
@@ -23,6 +24,9 @@ class Tfrm_generaloptions : public QWidget {
     void BitBtn1Click();  // "OK - Save"
     void BitBtn2Click();  // "Cancel"
 
+    // The histories are redrawn once per display frame, whatever the number of notices.
+    const FrameRedraw& history_redraw() const { return history_redraw_; }
+
   protected:
     void showEvent(QShowEvent* event) override;
 
@@ -32,7 +36,14 @@ class Tfrm_generaloptions : public QWidget {
                             const std::vector<std::pair<const char*, const char*>>& boxes);
     void FieldsToWidgets();
     void WidgetsToFields();
-    void RefreshHistory(QListWidget* list, const History& history);
+    // A history list and the core's list it shows, redrawn once per display frame.
+    struct HistoryView {
+        QListWidget* list = nullptr;
+        const History* history = nullptr;
+        std::uint64_t shown = 0;  // the history's appended() when last redrawn
+    };
+    static void RefreshHistory(HistoryView& view);
+    void RefreshHistories();
 
     MainWindowCore& app_;
     GeneralOptionsFields fields_;
@@ -42,6 +53,8 @@ class Tfrm_generaloptions : public QWidget {
     QLineEdit* edit_midi_send_1 = nullptr;
     QLineEdit* edit_midi_send_2 = nullptr;
     QLineEdit* edit_midi_send_3 = nullptr;
+    HistoryView input_history_, output_history_;
+    FrameRedraw history_redraw_{[this] { RefreshHistories(); }};
 };
 
 }  // namespace tessaro

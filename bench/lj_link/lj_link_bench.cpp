@@ -4,6 +4,10 @@
 // the same kind of socket to a second process that only reads it and answers 16 bytes.
 // Goal: the fader event costs at most twice the bare round trip.
 //
+// The stand-in prints every message as it does in use: to a terminal (a pseudo-terminal
+// here, read by a thread of this program as a terminal window would), one flushed line of
+// some 2,200 characters per DMX-in record.
+//
 // The machine is shared: both are measured in alternating short rounds and the best round
 // of each counts. Usage: lj_link_bench [events per round]   (default 2000, 20 rounds)
 
@@ -16,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -89,6 +94,38 @@ double BareRoundTrip(int events) {
     return seconds / events;
 }
 
+// A pseudo-terminal whose other side a thread reads and throws away, as a terminal
+// window shows and scrolls.
+class Terminal {
+  public:
+    Terminal() {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+        slave_name_ = ptsname(master_);
+        reader_ = std::thread([this] {
+            std::vector<char> buffer(1 << 16);
+            for (;;) {
+                const ssize_t n = read(master_, buffer.data(), buffer.size());
+                if (n <= 0) return;  // EIO once the last writer has gone
+                shown_.fetch_add(static_cast<std::size_t>(n));
+            }
+        });
+    }
+    ~Terminal() {
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) close(master_);
+    }
+    // The side the stand-in writes to; empty when there is no terminal.
+    const std::string& slave_name() const { return slave_name_; }
+    std::size_t shown() const { return shown_.load(); }
+
+  private:
+    int master_ = -1;
+    std::string slave_name_;
+    std::thread reader_;
+    std::atomic<std::size_t> shown_{0};
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -100,11 +137,16 @@ int main(int argc, char** argv) {
     if (mkdtemp(dir_name) == nullptr) return 1;
     const std::string dir = dir_name;
 
+    auto terminal = std::make_unique<Terminal>();
+    if (terminal->slave_name().empty()) {
+        std::fprintf(stderr, "no pseudo-terminal for the stand-in\n");
+        return 1;
+    }
     const pid_t sim = fork();
     if (sim == 0) {
         prctl(PR_SET_PDEATHSIG, SIGTERM);
-        const int null_fd = open("/dev/null", O_WRONLY);
-        dup2(null_fd, STDOUT_FILENO);
+        const int tty = open(terminal->slave_name().c_str(), O_WRONLY | O_NOCTTY);
+        dup2(tty, STDOUT_FILENO);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         execl(TESSARO_LJSIM_PATH, TESSARO_LJSIM_PATH, static_cast<char*>(nullptr));
         _exit(127);
@@ -146,6 +188,8 @@ int main(int argc, char** argv) {
 
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
+    const std::size_t shown = terminal->shown();
+    terminal.reset();
     std::filesystem::remove_all(dir);
 
     std::printf("fader event to tessaro-ljsim: %.0f events/s, %.2f us/event\n", 1.0 / best_fader,
@@ -153,6 +197,7 @@ int main(int argc, char** argv) {
     std::printf("bare round trip (%zu + %zu bytes): %.0f /s, %.2f us\n", kFrameBytes, kReplyBytes,
                 1.0 / best_bare, best_bare * 1e6);
     std::printf("ratio fader event / bare round trip: %.2f (goal <= 2)\n", best_fader / best_bare);
+    std::printf("the stand-in printed %.1f MB to its terminal\n", static_cast<double>(shown) / 1e6);
     if (!delivered) std::printf("warning: some sends timed out\n");
     return delivered ? 0 : 1;
 }

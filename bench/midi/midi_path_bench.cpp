@@ -1,5 +1,5 @@
 // How fast and how soon a message from the control surface reaches HandleMidiEvent: from
-// the port's callback thread through the ring and one wake-up per item to the
+// the port's callback thread through the ring and its lock-free wake-up to the
 // user-interface thread, which drains the ring into the translation and sends the light
 // back. Each figure is printed beside the same figure for a bare cross-thread hand-off
 // (the port thread posts straight to the user-interface thread; nothing else), measured in
@@ -8,8 +8,8 @@
 // Goals: no loss at 100,000 messages per second; 99th percentile under 1 ms at 1,000
 // messages per second.
 //
-// On a shared machine one stall of the user-interface thread longer than the ring's worth
-// of messages loses some, so every rate is tried three times.
+// A rate passes when all three of its trials lose nothing; the figure reported is the
+// highest rate that passed with every lower rate passing too.
 
 #include <algorithm>
 #include <chrono>
@@ -242,18 +242,18 @@ class BarePath : public Path {
     bool timing_ = false;
 };
 
-// The second baseline: the same ring of 1024 and one post per item, drained by a handler
+// The second baseline: the same ring of 1024 and the same wake-up, drained by a handler
 // that only counts; what this loses is lost to stalls of the machine, not to our handler.
 class BareRingPath : public Path {
   public:
     explicit BareRingPath(UiLoop& loop) : loop_(loop) {
-        target_ = loop_.Ui().CreateTarget([this](std::uint32_t msg, std::uintptr_t) {
-            if (msg == 1024) ++result_.lost;
+        wake_ = loop_.Ui().CreateWake([this] {
             TRingItem item;
             while (ring_ && ring_->Peek(item)) {
                 ring_->Remove();
                 ++result_.handled;
             }
+            if (ring_) result_.lost += ring_->TakeLost();
         });
     }
 
@@ -277,14 +277,14 @@ class BareRingPath : public Path {
                          std::uintptr_t) noexcept {
         auto* path = static_cast<BareRingPath*>(self);
         if (notice != platform::MidiNotice::Data) return;
-        path->target_->Post(
-            path->ring_->Put({0, static_cast<std::uint32_t>(message), nullptr}) ? 963 : 1024);
+        if (path->ring_->Put({0, static_cast<std::uint32_t>(message), nullptr}).wake)
+            path->wake_->Raise();
     }
 
     UiLoop& loop_;
     SurfacePorts system_;
     std::unique_ptr<TEventRing> ring_;
-    std::unique_ptr<platform::PostTarget> target_;
+    std::unique_ptr<platform::WakeTarget> wake_;
     Result result_;
 };
 
@@ -297,23 +297,25 @@ double Percentile(std::vector<std::int64_t> values, double p) {
 
 constexpr int kTrials = 3;
 
-// The highest rate at which at least two of three trials lose nothing; 0 when none.
+// The highest of `rates` (ascending) at which every trial, and every trial of every lower
+// rate, lost nothing; 0 when the lowest rate lost. Stops at the first rate that loses.
 double HighestRateWithoutLoss(const char* name, Path& path, const std::vector<double>& rates,
                               std::size_t count) {
     const auto messages = SurfaceMessages(count);
     double best = 0;
     std::printf("  %s:\n", name);
     for (double rate : rates) {
-        int clean = 0;
+        bool clean = true;
         std::printf("    %7.0f msg/s, lost per trial:", rate);
         for (int trial = 0; trial < kTrials; ++trial) {
             const Result result = path.Run(messages, rate);
             std::printf(" %zu", result.lost);
             std::fflush(stdout);
-            if (result.lost == 0 && result.handled == count) ++clean;
+            clean = clean && result.lost == 0 && result.handled == count;
         }
         std::printf("\n");
-        if (2 * clean > kTrials) best = rate;
+        if (!clean) break;
+        best = rate;
     }
     return best;
 }
@@ -334,7 +336,7 @@ void Measure(UiLoop& loop) {
     ProgramPath program(loop, TEventRing::kDefaultCapacity);
     ProgramPath program_large(loop, TEventRing::kMaxCapacity);
     constexpr std::size_t kRateMessages = 100000;
-    const std::vector<double> rates = {30000, 100000, 200000};
+    const std::vector<double> rates = {10000, 30000, 100000, 200000};
 
     std::printf("HandleMidiEvent alone, on one thread: %.0f msg/s\n",
                 program.HandlerRate(SurfaceMessages(kRateMessages)));
@@ -393,14 +395,15 @@ void Measure(UiLoop& loop) {
 
 int main(int argc, char** argv) {
     (void)argc, (void)argv;
-    {
-        tessaro::QueueLoop queue;
-        tessaro::Measure(queue);
-    }
 #ifdef TESSARO_BENCH_QT
+    // The program's own loop: Qt's, with the eventfd wake-up.
     QCoreApplication app(argc, argv);
     tessaro::QtLoop qt;
     tessaro::Measure(qt);
+#else
+    // The tests' queue looks for wake-ups once a millisecond: its latencies say little.
+    tessaro::QueueLoop queue;
+    tessaro::Measure(queue);
 #endif
     return 0;
 }

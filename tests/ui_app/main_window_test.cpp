@@ -16,6 +16,7 @@
 #include <fstream>
 #include <random>
 
+#include "dispatch/midiunit.h"
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost_qt/qt_ui_thread.h"
 #include "tests/support/recording_doubles.h"
@@ -128,7 +129,47 @@ TEST_F(Program, AConfiguredDeviceConnectsAndReceivedMessagesReachTheStatusPanel)
     EXPECT_EQ(program->main_window().height(), 588);
     midi.Send(0, 176 | 7 << 8 | 100 << 16);
     QTRY_COMPARE(Text("lbl_midi_received"), QString("176 - 7 - 100"));
-    EXPECT_EQ(Lines("ListBox1"), QStringList{"176 - 7 - 100"});
+    QTRY_COMPARE(Lines("ListBox1"), QStringList{"176 - 7 - 100"});
+}
+
+// Notices only mark the views: a burst of events within one frame costs one redraw of the
+// status texts, which then shows the last event, and the history lists every event the
+// core's history holds, oldest first, across frames.
+TEST_F(Program, ManyNoticesInOneFrameRedrawOnceWithTheLatestTextAndTheHistoryKeepsEveryEvent) {
+    TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
+    Core& core = p.core().core;
+    core.device.faders.count = 2;
+    core.device.fader(1) = {176, 81, {}};
+    const FrameRedraw& texts = p.main_window().status_redraw();
+    const FrameRedraw& histories = p.general_options().history_redraw();
+    QTRY_VERIFY(!texts.Marked() && !histories.Marked());
+    const int texts_before = texts.Redraws(), histories_before = histories.Redraws();
+    const QString shown_before = Text("lbl_midi_received");
+
+    QStringList expected;
+    const auto events = [&](int from, int to) {
+        for (int v = from; v < to; ++v) {
+            HandleMidiEvent(core, 176, 81, static_cast<std::uint8_t>(v));
+            expected << QString("176 - 81 - %1").arg(v);
+        }
+    };
+    events(0, 10);
+    EXPECT_EQ(Text("lbl_midi_received"), shown_before);  // not yet: the frame has not come
+    QTRY_COMPARE(Text("lbl_midi_received"), QString("176 - 81 - 9"));
+    EXPECT_EQ(Text("lbl_midi_translation"), "Fader (1) = 9");
+    EXPECT_EQ(texts.Redraws(), texts_before + 1);
+    QTRY_COMPARE(Lines("ListBox1"), expected);
+    EXPECT_EQ(histories.Redraws(), histories_before + 1);
+
+    events(10, 45);  // more than the history keeps, in one frame
+    QTRY_COMPARE(Text("lbl_midi_received"), QString("176 - 81 - 44"));
+    EXPECT_EQ(texts.Redraws(), texts_before + 2);
+    QTRY_COMPARE(Lines("ListBox1"), expected.mid(expected.size() - 29));
+    EXPECT_EQ(histories.Redraws(), histories_before + 2);
+
+    events(45, 48);  // a few: appended below the ones shown, the oldest drop off the top
+    QTRY_COMPARE(Lines("ListBox1"), expected.mid(expected.size() - 29));
+    EXPECT_EQ(Text("lbl_midi_received"), "176 - 81 - 47");
 }
 
 TEST_F(Program, SendAddsTheMessageToTheOutputHistoryWhileConnected) {
@@ -137,8 +178,8 @@ TEST_F(Program, SendAddsTheMessageToTheOutputHistoryWhileConnected) {
     p.main_window().GeneralOptions1Click();
     EXPECT_EQ(options.findChild<QLineEdit*>("edit_midi_send_1")->text(), "176");
     QTest::mouseClick(options.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-    EXPECT_EQ(Lines("ListBox2"), QStringList{"176 - 83 - 64"});
-    EXPECT_EQ(Text("lbl_midi_sent"), "176 - 83 - 64");
+    QTRY_COMPARE(Lines("ListBox2"), QStringList{"176 - 83 - 64"});
+    QTRY_COMPARE(Text("lbl_midi_sent"), QString("176 - 83 - 64"));
     EXPECT_EQ(midi.SentShort(0), std::vector<std::uint32_t>{176u | 83u << 8 | 64u << 16});
 }
 

@@ -39,7 +39,7 @@ TEST(PageOptionsTab, ArrowsSwitchPagesWithin1To16) {
     tab.show();
     ClickArrow(&tab, "UpDown1", true);
     EXPECT_EQ(fx.core->state.current_page, 2);
-    EXPECT_EQ(Find<QLabel>(&tab, "Label13")->text(), "P 2 - Verse");
+    QTRY_COMPARE(Find<QLabel>(&tab, "Label13")->text(), QString("P 2 - Verse"));
     ClickArrow(&tab, "UpDown1", true, 20);
     EXPECT_EQ(fx.core->state.current_page, 16);
     ClickArrow(&tab, "UpDown1", false, 20);

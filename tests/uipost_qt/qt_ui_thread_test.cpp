@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -60,6 +61,53 @@ TEST_F(QtUiThreadTest, ATargetThatIsGoneDropsItsPosts) {
     target->Post(963);
     other->Post(963);
     target.reset();
+    ASSERT_TRUE(RunUntil([&] { return handled >= 100; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled, 100);
+}
+
+// Raises from several threads at once: the handler runs on this thread, fewer times than
+// it was raised, and a run that starts after a raise sees what was done before that raise.
+TEST_F(QtUiThreadTest, AWakeUpRaisedFromManyThreadsRunsHereAndMissesNoRaise) {
+    constexpr int kThreads = 4, kRaises = 5000;
+    std::atomic<int> done{0};
+    int runs = 0, last_seen = 0;
+    bool all_here = true;
+    const auto here = std::this_thread::get_id();
+    auto wake = ui_.CreateWake([&] {
+        all_here = all_here && std::this_thread::get_id() == here;
+        ++runs;
+        last_seen = done.load();
+    });
+    std::vector<std::thread> raisers;
+    for (int t = 0; t < kThreads; ++t) {
+        raisers.emplace_back([&] {
+            for (int i = 0; i < kRaises; ++i) {
+                done.fetch_add(1);
+                wake->Raise();
+            }
+        });
+    }
+    // The event loop runs meanwhile, so that raises and runs interleave.
+    RunUntil([&] { return done.load() == kThreads * kRaises; });
+    for (auto& t : raisers) t.join();
+    ASSERT_TRUE(RunUntil([&] { return last_seen == kThreads * kRaises; }));
+    EXPECT_TRUE(all_here);
+    EXPECT_GE(runs, 1);
+    EXPECT_LT(runs, kThreads * kRaises);
+    // Nothing raised since: nothing runs.
+    const int runs_before = runs;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(runs, runs_before);
+}
+
+TEST_F(QtUiThreadTest, AWakeUpThatIsGoneDropsItsRaise) {
+    int handled = 0;
+    auto wake = ui_.CreateWake([&] { ++handled; });
+    auto other = ui_.CreateWake([&] { handled += 100; });
+    wake->Raise();
+    other->Raise();
+    wake.reset();
     ASSERT_TRUE(RunUntil([&] { return handled >= 100; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(handled, 100);
