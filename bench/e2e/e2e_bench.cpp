@@ -137,7 +137,8 @@ class Surface {
     std::uint32_t ReceivedMessage(std::size_t i) const { return got_[i]; }
     // Latency of the i-th reply to the i-th message sent, in microseconds.
     double LatencyUs(std::size_t i) const {
-        return static_cast<double>(got_frame_[i] - sent_frame_[i]) * 1e6 / kRate;
+        const auto frames = static_cast<std::int32_t>(got_frame_[i] - sent_frame_[i]);
+        return static_cast<double>(frames) * 1e6 / kRate;
     }
     // Messages the port buffer had no room for.
     std::size_t Unsent() const { return unsent_; }
