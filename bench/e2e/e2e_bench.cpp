@@ -481,7 +481,7 @@ int main(int argc, char** argv) {
         std::size_t first = 0;
         double highest = 0;
         std::printf("Fader moves for 2 s each, lost at LJ:\n");
-        for (double rate : {1000.0, 2000.0, 5000.0, 10000.0, 20000.0, 40000.0}) {
+        for (double rate : {1000.0, 2000.0, 5000.0, 8000.0, 10000.0, 20000.0, 40000.0}) {
             const std::size_t count = static_cast<std::size_t>(rate * 2);
             const std::size_t lost = LostMoves(surface, lj, first, count, rate);
             std::printf("  %6.0f moves/s: %zu of %zu lost\n", rate, lost, count);
