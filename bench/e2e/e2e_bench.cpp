@@ -8,7 +8,8 @@
 //
 // Prints press-to-light latency (p50, p99) beside the loopback's and as a ratio; the
 // highest fader-move rate at which it and every lower rate lost nothing at LJ; and a burst
-// of 5,000 fader moves at 100,000 messages per second.
+// of 5,000 fader moves at 100,000 messages per second. Beside each loss count stands what
+// the loopback lost of the same moves just before: JACK's own losses on a loaded machine.
 // Goals: p99 within 1.5 x the loopback's; 10,000 moves/s; the burst without loss.
 //
 // Usage: e2e_bench [period in frames, default 128]. Starts its own JACK server (dummy back
@@ -369,6 +370,23 @@ std::size_t LostMoves(Surface& surface, StandInReader& lj, std::size_t& first, s
     return count - std::min(count, seen - before);
 }
 
+// The same moves through the bare loopback: what JACK itself loses on this machine now
+// (a cycle missed under load loses what it carried).
+std::size_t LostInLoopback(Surface& bare, std::size_t count, double per_second) {
+    bare.Start(FaderMoves(0, count), per_second);
+    bare.WaitSent();
+    std::size_t seen = bare.Received();
+    auto quiet_since = std::chrono::steady_clock::now();
+    while (seen < count && std::chrono::steady_clock::now() - quiet_since < 1s) {
+        std::this_thread::sleep_for(10ms);
+        if (bare.Received() != seen) {
+            seen = bare.Received();
+            quiet_since = std::chrono::steady_clock::now();
+        }
+    }
+    return count - std::min(count, seen);
+}
+
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (!done()) {
@@ -483,8 +501,10 @@ int main(int argc, char** argv) {
         std::printf("Fader moves for 2 s each, lost at LJ:\n");
         for (double rate : {1000.0, 2000.0, 5000.0, 8000.0, 10000.0, 20000.0, 40000.0}) {
             const std::size_t count = static_cast<std::size_t>(rate * 2);
+            const std::size_t bare_lost = LostInLoopback(bare, count, rate);
             const std::size_t lost = LostMoves(surface, lj, first, count, rate);
-            std::printf("  %6.0f moves/s: %zu of %zu lost\n", rate, lost, count);
+            std::printf("  %6.0f moves/s: program %zu of %zu lost (loopback, same rate: %zu)\n",
+                        rate, lost, count, bare_lost);
             std::fflush(stdout);
             if (lost > 0) break;
             highest = rate;
@@ -494,8 +514,10 @@ int main(int argc, char** argv) {
             "ratio to the goal of 10000: %.2f\n",
             highest, highest / 10000.0);
 
+        const std::size_t bare_burst_lost = LostInLoopback(bare, 5000, 100000);
         const std::size_t burst_lost = LostMoves(surface, lj, first, 5000, 100000);
-        std::printf("Burst of 5000 moves at 100000/s: %zu lost  [goal: 0]\n", burst_lost);
+        std::printf("Burst of 5000 moves at 100000/s: program %zu lost, loopback %zu  [goal: 0]\n",
+                    burst_lost, bare_burst_lost);
         if (surface.Unsent() > 0)
             std::printf("warning: %zu messages found no room in the surface's port buffer\n",
                         surface.Unsent());
