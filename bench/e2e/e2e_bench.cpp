@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -527,6 +528,19 @@ int main(int argc, char** argv) {
     Stop(program);
     Stop(ljsim);
     Stop(jackd);
+    // How loaded the machine was: the dummy driver logs each cycle it started late.
+    std::ifstream log(dir / "jackd.log");
+    std::size_t late = 0;
+    for (std::string line; std::getline(log, line);) {
+        std::string lower = line;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        const bool is_late = lower.find("xrun") != std::string::npos ||
+                             lower.find("not finished") != std::string::npos ||
+                             lower.find("process error") != std::string::npos;
+        if (is_late && ++late <= 3) std::printf("  jackd: %s\n", line.c_str());
+    }
+    std::printf("JACK's log names %zu late cycles in this run (a loaded machine)\n", late);
     std::error_code ec;
     fs::remove_all(dir, ec);
     return status;
