@@ -83,7 +83,13 @@ void MainWindowCore::ConnectMidi() {
 }
 
 void MainWindowCore::LoadSettings() {
-    settings_file_.Load(core_.settings);
+    try {
+        settings_file_.Load(core_.settings);
+    } catch (const std::exception& e) {
+        // Unreadable settings: the operator is told, and the program runs on with the fields
+        // as they are (the defaults at start-up).
+        ReportError(e.what());
+    }
     core_.notices.notify(Changed::Settings);
     ConnectMidi();
 }
@@ -101,10 +107,23 @@ bool MainWindowCore::SlideTick() {
 
 void MainWindowCore::StartTimerTick() {
     ConnectMidi();
+    // Each load stands alone: a damaged device file must not keep the show from loading.
     if (core_.settings.load_last_device && hooks_.load_device_file) {
-        hooks_.load_device_file(core_.settings.last_device);
+        const std::string path = core_.settings.last_device;
+        try {
+            hooks_.load_device_file(path);
+        } catch (const std::exception& e) {
+            ReportError(NamingTheFile(e.what(), "Device file", path));
+        }
     }
-    if (core_.settings.load_last_tessarofile) LoadShowFile(core_.settings.last_tessarofile);
+    if (core_.settings.load_last_tessarofile) {
+        const std::string path = core_.settings.last_tessarofile;
+        try {
+            LoadShowFile(path);
+        } catch (const std::exception& e) {
+            ReportError(NamingTheFile(e.what(), "Tessaro file", path));
+        }
+    }
 }
 
 void MainWindowCore::LjTimerTick() {
@@ -134,17 +153,31 @@ void MainWindowCore::SaveChosenShowFile(const std::string& path) {
 }
 
 void MainWindowCore::FormClose() {
-    if (core_.settings.autosave) SaveShowFile(core_.settings.last_tessarofile);
-    if (core_.settings.reset_device) {
-        for (int f = 1; f <= core_.device.definedFaders(); ++f) {
-            const TControlDef& slot = core_.device.fader(f);
-            SendMidi(core_, static_cast<std::uint8_t>(slot.status),
-                     static_cast<std::uint8_t>(slot.data1), 0);
+    const std::string& autosave_path = core_.settings.last_tessarofile;
+    if (core_.settings.autosave && AutosaveMayWrite(autosave_path)) {
+        try {
+            SaveShowFile(autosave_path);
+        } catch (const std::exception& e) {
+            // The window stays open: closing now would lose the show.
+            throw TessaroError(std::string(e.what()) + kAutosaveFailedNote);
         }
-        for (int b = 1; b <= core_.device.definedButtons(); ++b) {
-            const TControlDef& slot = core_.device.button(b);
-            SendMidi(core_, static_cast<std::uint8_t>(slot.status),
-                     static_cast<std::uint8_t>(slot.data1), 0);
+    }
+    if (core_.settings.reset_device) {
+        // A surface that cannot be reset is no reason to stay: the error is shown and the
+        // window closes.
+        try {
+            for (int f = 1; f <= core_.device.definedFaders(); ++f) {
+                const TControlDef& slot = core_.device.fader(f);
+                SendMidi(core_, static_cast<std::uint8_t>(slot.status),
+                         static_cast<std::uint8_t>(slot.data1), 0);
+            }
+            for (int b = 1; b <= core_.device.definedButtons(); ++b) {
+                const TControlDef& slot = core_.device.button(b);
+                SendMidi(core_, static_cast<std::uint8_t>(slot.status),
+                         static_cast<std::uint8_t>(slot.data1), 0);
+            }
+        } catch (const std::exception& e) {
+            ReportError(e.what());
         }
     }
 }
@@ -161,6 +194,12 @@ void MainWindowCore::Guarded(const std::function<void()>& handler) {
 
 void MainWindowCore::ReportError(const std::string& message) {
     if (core_.messages != nullptr) core_.messages->ShowError(message);
+}
+
+std::string NamingTheFile(const std::string& message, const std::string& kind,
+                          const std::string& path) {
+    if (message.find(path) != std::string::npos) return message;
+    return message + "\n" + kind + ": " + path;
 }
 
 std::string RememberedPath(const std::string& path) {

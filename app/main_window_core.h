@@ -55,7 +55,7 @@ class MainWindowCore {
     void FormCreate();
 
     void ConnectMidi();
-    void LoadSettings();  // then ConnectMidi
+    void LoadSettings();  // then ConnectMidi; an unreadable file is reported, fields stay
     void SaveSettings();  // raises "Unable to write to <path>"
 
     // Timers. SlideTick answers whether the slide-in goes on.
@@ -81,8 +81,15 @@ class MainWindowCore {
     void LoadChosenShowFile(const std::string& path);
     void SaveChosenShowFile(const std::string& path);
 
-    // Closing the main window (not "Exit"): autosave, then the controller reset.
+    // Closing the main window (not "Exit"): autosave, then the controller reset. A failed
+    // autosave raises (its message ends with kAutosaveFailedNote) and the window stays open;
+    // a failed reset is reported and the closing goes on.
     void FormClose();
+    // The autosave writes the show back only to the file it was loaded from or saved to in
+    // this run, or where no file is yet: a show that failed to load is never written over.
+    bool AutosaveMayWrite(const std::string& path) const;
+    // The file the show in memory came from (loaded or saved) in this run; empty: none.
+    const std::string& show_file() const { return show_file_; }
 
     // Runs one handler; an error it raises goes to the general error report and the
     // program runs on.
@@ -106,10 +113,21 @@ class MainWindowCore {
     MainWindowHooks hooks_;
     MainWindowView* view_ = nullptr;
     std::unique_ptr<MidiInputPort> input_;  // MidiInput1; none when creation failed
+    std::string show_file_;
     int window_height_ = kHeightWithoutStatus;
 };
 
 // A path as the settings keep it: its first 120 characters.
 std::string RememberedPath(const std::string& path);
+
+// What the operator reads when the autosave failed, after the error itself.
+inline constexpr char kAutosaveFailedNote[] =
+    "\n\nThe show was not saved, so the window stays open. "
+    "\"Exit\" in the \"Application\" menu leaves without saving.";
+
+// An error of loading a file, naming the file when the message does not already:
+// "Stream read error" becomes "Stream read error\nDevice file: <path>".
+std::string NamingTheFile(const std::string& message, const std::string& kind,
+                          const std::string& path);
 
 }  // namespace tessaro

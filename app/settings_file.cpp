@@ -61,9 +61,8 @@ void LoadKeys(Settings& settings, Get&& get) {
 }
 
 void SettingsFile::Load(Settings& settings) const {
-    LoadKeys(settings, [&](const char* section, const char* key) {
-        return platform::GetPrivateProfileString(section, key, "", path_);
-    });
+    // Read once, before any field changes: a file that cannot be read leaves them all.
+    LoadFromText(platform::ReadProfileText(path_), settings);
 }
 
 void SettingsFile::LoadFromText(const std::optional<std::string>& text, Settings& settings) {

@@ -18,7 +18,8 @@ class SettingsFile {
     const std::string& path() const { return path_; }
 
     // Every key in order; a missing key or a flag that is not an integer gives the
-    // default; paths keep their first 120 characters.
+    // default; paths keep their first 120 characters. A file that exists but cannot be read
+    // raises TessaroError naming it and the system's reason, and no field changes.
     void Load(Settings& settings) const;
     // The same from the file's text (none: no file), without the file.
     static void LoadFromText(const std::optional<std::string>& text, Settings& settings);

@@ -1,5 +1,8 @@
 // Loading and saving the show file: 16 page images, nothing else.
 #include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "app/main_window_core.h"
 #include "dispatch/commands.h"
@@ -22,7 +25,9 @@ void MainWindowCore::LoadShowFile(const std::string& path) {
     }
     // A short file is refused before anything is read, so the show in memory stays whole.
     if (platform::FileSize(path) < kShowImageSize) throw TessaroError("Stream read error");
-    LoadShowImage(platform::ReadFilePrefix(path, kShowImageSize));
+    const std::vector<std::uint8_t> image = platform::ReadFilePrefix(path, kShowImageSize);
+    show_file_ = path;
+    LoadShowImage(image);
 }
 
 void MainWindowCore::LoadShowImage(std::span<const std::uint8_t> image) {
@@ -64,6 +69,14 @@ void MainWindowCore::SaveShowFile(const std::string& path) {
     // Written beside the old file and swapped in only when complete: a failed save keeps
     // the operator's previous show.
     platform::WriteFileReplacing(path, core_.show.bytes());
+    show_file_ = path;
+}
+
+bool MainWindowCore::AutosaveMayWrite(const std::string& path) const {
+    if (path.empty()) return false;
+    if (path == show_file_) return true;
+    std::error_code ec;
+    return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
 }  // namespace tessaro

@@ -1,12 +1,13 @@
 #include "platform/profile/profile_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "model/errors.h"
 #include "platform/files/safe_file.h"
 
 #ifndef _WIN32
@@ -19,7 +20,14 @@ namespace {
 struct Lines {
     std::vector<std::string> lines;  // without their line ends
     std::string eol;                 // the file's line end, kept on rewrite
+    std::string mark;                // a UTF-8 byte-order mark an editor put first, kept
 };
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
+    throw TessaroError(what + " \"" + path + "\". " + std::strerror(error));
+}
 
 std::string_view Trim(std::string_view s) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
@@ -34,21 +42,34 @@ bool SameName(std::string_view a, std::string_view b) {
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+// The file's text; none when there is no file. A file that exists but cannot be read raises.
 std::optional<std::string> ReadAll(const std::string& path) {
     if (!FileExists(path)) return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) Fail("Cannot open file", path, errno);
+    std::string text;
+    char block[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+    const bool failed = std::ferror(file) != 0;
+    const int error = errno;
+    std::fclose(file);
+    if (failed) Fail("Cannot read file", path, error);
+    return text;
 }
 
 Lines Split(const std::string& text) {
 #ifdef _WIN32
-    Lines result{{}, "\r\n"};
+    Lines result{{}, "\r\n", {}};
 #else
-    Lines result{{}, "\n"};
+    Lines result{{}, "\n", {}};
 #endif
     if (text.find("\r\n") != std::string::npos) result.eol = "\r\n";
     std::size_t start = 0;
+    if (std::string_view(text).starts_with(kByteOrderMark)) {
+        result.mark = kByteOrderMark;
+        start = kByteOrderMark.size();
+    }
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
@@ -134,19 +155,32 @@ std::string ProfileTextWith(const std::optional<std::string>& text, std::string_
         file.lines.push_back("[" + std::string(section) + "]");
         file.lines.push_back(entry);
     }
-    std::string out;
+    std::string out = file.mark;
     for (const std::string& line : file.lines) out += line + file.eol;
     return out;
 }
 
+std::optional<std::string> ReadProfileText(const std::string& path) {
+    return ReadAll(path);
+}
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view fallback, const std::string& path) {
-    return ProfileStringInText(ReadAll(path), section, key, fallback);
+    try {
+        return ProfileStringInText(ReadAll(path), section, key, fallback);
+    } catch (const TessaroError&) {
+        return std::string(fallback);  // as the system's function does
+    }
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path) {
-    const auto text = ReadAll(path);
+    std::optional<std::string> text;
+    try {
+        text = ReadAll(path);
+    } catch (const TessaroError&) {
+        return false;  // rewriting a file we could not read would lose its other lines
+    }
 #ifndef _WIN32
     // A read-only file refuses the write, as it does on Windows, even though its folder
     // would let us replace it.

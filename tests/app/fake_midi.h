@@ -93,12 +93,14 @@ class FakeMidiOutput : public MidiOutputPort {
         return was;
     }
     void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+        if (!fail_with.empty()) throw TessaroError(fail_with);
         sent.push_back({status, data1, data2});
     }
 
     bool open = false;
     int opens = 0;
     std::vector<Short> sent;
+    std::string fail_with;  // when set, every send raises this text
 
   private:
     std::vector<std::string> ports_;

@@ -22,7 +22,14 @@ PrivateMount::PrivateMount(const std::string& folder, unsigned long size_bytes) 
 }
 
 PrivateMount::~PrivateMount() {
+    for (const std::string& place : binds_) ::umount2(place.c_str(), MNT_DETACH);
     if (ok_) ::umount2(folder_.c_str(), MNT_DETACH);
+}
+
+bool PrivateMount::BindFile(const std::string& source, const std::string& place) {
+    if (::mount(source.c_str(), place.c_str(), nullptr, MS_BIND, nullptr) != 0) return false;
+    binds_.push_back(place);
+    return true;
 }
 
 bool PrivateMount::MakeReadOnly() {

@@ -5,6 +5,7 @@
 // enough, because root ignores folder permissions but also writes to the real disk.
 
 #include <string>
+#include <vector>
 
 namespace tessaro::testing {
 
@@ -23,8 +24,13 @@ class PrivateMount {
     // Makes the mount read-only; false when that was refused.
     bool MakeReadOnly();
 
+    // Puts the file `source` (of another mount) at `place` inside this mount (an existing
+    // file), as a bind mount: `place` can then be written while this mount is read-only.
+    bool BindFile(const std::string& source, const std::string& place);
+
   private:
     std::string folder_;
+    std::vector<std::string> binds_;
     bool ok_ = false;
     std::string why_;
 };

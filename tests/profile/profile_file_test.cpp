@@ -78,5 +78,32 @@ TEST_F(Profile, AFailedWriteReportsAndLeavesNoFile) {
     EXPECT_TRUE(fs::is_directory(dir / "folder.ini"));
 }
 
+TEST_F(Profile, AByteOrderMarkBeforeTheFirstSectionIsAcceptedAndKept) {
+    // As an editor saves "UTF-8 with BOM".
+    Write("\xEF\xBB\xBF[midi]\r\ndevice=Surface A\r\n[view]\r\nview_showstatus=1\r\n");
+    EXPECT_EQ(Get("midi", "device"), "Surface A");
+    EXPECT_EQ(Get("view", "view_showstatus"), "1");
+    ASSERT_TRUE(WritePrivateProfileString("midi", "device", "Surface B", path));
+    EXPECT_EQ(Read(), "\xEF\xBB\xBF[midi]\r\ndevice=Surface B\r\n[view]\r\nview_showstatus=1\r\n");
+}
+
+#ifdef __linux__
+// Reading this process's memory from address 0 fails with an input/output error: a
+// stand-in for a settings file on a failing disk.
+TEST_F(Profile, AFileThatCannotBeReadIsReportedAndNeverRewritten) {
+    fs::create_symlink("/proc/self/mem", path);
+    try {
+        ReadProfileText(path);
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("Input/output error"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Get("midi", "device"), "<none>");
+    EXPECT_FALSE(WritePrivateProfileString("midi", "device", "x", path));
+    EXPECT_TRUE(fs::is_symlink(path));
+}
+#endif
+
 }  // namespace
 }  // namespace tessaro::platform
