@@ -1,10 +1,14 @@
 // tessaro: the program an operator starts, uses and closes.
+#include <QEvent>
+#include <QObject>
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
 
 #include "app/no_devices.h"
 #include "app/settings_file.h"
+#include "app/single_start.h"
+#include "platform/instance/instance_lock.h"
 #include "platform/uipost_qt/qt_ui_thread.h"
 #include "ui/desktop_shell_open.h"
 #include "ui/qt_operator_messages.h"
@@ -46,12 +50,34 @@ void ScheduleScreenshot(tessaro::TForm1& window) {
     });
 }
 
+// Notes which message boxes were already open when the main window was asked to close.
+class ClosingMark : public QObject {
+  public:
+    explicit ClosingMark(tessaro::QtOperatorMessages& messages) : messages_(messages) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Close) mark = messages_.Mark();
+        return QObject::eventFilter(watched, event);
+    }
+    long long mark = 0;
+
+  private:
+    tessaro::QtOperatorMessages& messages_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     tessaro::TessaroApplication application(argc, argv);
     tessaro::QtOperatorMessages messages;
     application.SetErrorReport(&messages);
+
+    // Before any port is opened: a second copy says so and ends.
+    const std::unique_ptr<tessaro::platform::InstanceLock> instance =
+        tessaro::platform::CreateSystemInstanceLock(tessaro::platform::kTessaroInstanceName);
+    if (const long long before = messages.Mark(); !tessaro::StartsAlone(*instance, messages)) {
+        messages.WaitForBoxesSince(before);
+        return 0;
+    }
 
     const std::unique_ptr<tessaro::platform::MidiSystem> midi = CreateMidiSystem();
     tessaro::platform::QtUiThread ui;
@@ -66,10 +92,22 @@ int main(int argc, char* argv[]) {
 #endif
     tessaro::DesktopShellOpen shell;
 
-    tessaro::TessaroProgram program(
-        tessaro::ProgramServices{tessaro::DefaultSettingsFolder(), *midi, ui, windows, messages},
-        shell);
-    program.Show();
-    ScheduleScreenshot(program.main_window());
-    return application.exec();
+    ClosingMark closing(messages);
+    int result = 0;
+    bool closed = false;
+    {
+        tessaro::TessaroProgram program(tessaro::ProgramServices{tessaro::DefaultSettingsFolder(),
+                                                                 *midi, ui, windows, messages},
+                                        shell);
+        program.main_window().installEventFilter(&closing);
+        program.Show();
+        ScheduleScreenshot(program.main_window());
+        result = application.exec();
+        // Closed by the operator (not "Exit"): the window has gone.
+        closed = !program.main_window().isVisible();
+    }
+    // An error of the closing steps stays on screen until the operator has read it; the
+    // program's windows, timers and ports are gone by then.
+    if (closed) messages.WaitForBoxesSince(closing.mark);
+    return result;
 }
