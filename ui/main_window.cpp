@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,6 +18,7 @@
 #include "ui/info_menu.h"
 #include "ui/main_footer.h"
 #include "ui/page_options_tab.h"
+#include "ui/show_file_dialog.h"
 
 namespace tessaro {
 namespace {
@@ -26,7 +26,6 @@ namespace {
 constexpr int kTabAreaLeft = 8;
 constexpr int kTabAreaHeight = 378;
 constexpr int kRowHeight = 16;
-constexpr char kShowFileFilter[] = "Tessaro File (*.tss)";
 
 QLabel* Text(QWidget* parent, const QString& text, int x, int y, int w,
              const char* name = nullptr) {
@@ -295,15 +294,13 @@ void TForm1::Bring(QWidget* window) {
 }
 
 void TForm1::LoadTessaroFile1Click() {
-    const QString path =
-        QFileDialog::getOpenFileName(this, "Load Tessaro file", QString(), kShowFileFilter);
+    const QString path = ChooseShowFile(this, false);
     if (path.isEmpty()) return;
     app_.Guarded([&] { app_.LoadChosenShowFile(WithShowExtension(path).toStdString()); });
 }
 
 void TForm1::SaveTessaroFile1Click() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, "Save Tessaro file", QString(), kShowFileFilter);
+    const QString path = ChooseShowFile(this, true);
     if (path.isEmpty()) return;
     app_.Guarded([&] { app_.SaveChosenShowFile(WithShowExtension(path).toStdString()); });
 }
