@@ -79,10 +79,14 @@ std::vector<std::uint8_t> Bytes(const fs::path& path) {
 
 std::set<std::string> Names(const fs::path& dir) {
     std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.insert(entry.path().filename().string());
+    }
     return names;
 }
 
+#ifndef _WIN32
+// Symbolic links, modes and owners, and long names as POSIX systems have them.
 TEST_F(SafeFileTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
     fs::create_directories(dir_ / "shows");
     WriteFileReplacing(Path("shows/real.tss"), std::vector<std::uint8_t>{1, 1, 1});
@@ -123,6 +127,8 @@ TEST_F(SafeFileTest, ALongFileNameIsWritten) {
     EXPECT_EQ(Names(dir_), std::set<std::string>{name});
 }
 
+#endif
+
 TEST_F(SafeFileTest, LeftoversOfACutOffSaveAreRemovedAtTheNextSaveOthersStay) {
     const std::vector<std::uint8_t> full(4096, 0x5a);
     WriteFileReplacing(Path("show.tss"), std::vector<std::uint8_t>{1});
@@ -150,6 +156,7 @@ TEST_F(SafeFileTest, LeftoversOfACutOffSaveAreRemovedAtTheNextSaveOthersStay) {
     EXPECT_EQ(Bytes(dir_ / "show.tss"), std::vector<std::uint8_t>{2});
 }
 
+#ifndef _WIN32
 TEST_F(SafeFileTest, AFolderThatRefusesNewFilesGetsTheWholeContentInPlace) {
     if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; see faults_files";
     WriteFileReplacing(Path("show.tss"), std::vector<std::uint8_t>(10, 9));
@@ -158,6 +165,7 @@ TEST_F(SafeFileTest, AFolderThatRefusesNewFilesGetsTheWholeContentInPlace) {
     fs::permissions(dir_, fs::perms::owner_all);
     EXPECT_EQ(Bytes(dir_ / "show.tss"), (std::vector<std::uint8_t>{1, 2, 3}));
 }
+#endif
 
 }  // namespace
 }  // namespace tessaro::platform
