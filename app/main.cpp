@@ -2,6 +2,7 @@
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -75,6 +76,8 @@ int main(int argc, char* argv[]) {
     const std::unique_ptr<tessaro::platform::InstanceLock> instance =
         tessaro::platform::CreateSystemInstanceLock(tessaro::platform::kTessaroInstanceName);
     if (const long long before = messages.Mark(); !tessaro::StartsAlone(*instance, messages)) {
+        std::fprintf(stderr, "%s\n", tessaro::kAlreadyRunning);
+        std::fflush(stderr);
         messages.WaitForBoxesSince(before);
         return 0;
     }
