@@ -1,5 +1,6 @@
 #include "platform/link/socket_window_messages.h"
 
+#include <dirent.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -203,7 +204,13 @@ WindowHandle SocketWindowMessages::FindWindow(std::string_view class_name) {
     const auto target = ParseWindowSocketName(ReadLink(options_.directory + "/" + link_name));
     if (!target) return 0;
     const WindowHandle window = *target;
-    if (local_.count(window) != 0) return window;
+    if (auto own = local_.find(window); own != local_.end()) {
+        if (own->second.class_link_name == link_name) return window;
+        // Left by a program that ended while it had this number, which is ours now.
+        const std::string link = options_.directory + "/" + link_name;
+        if (ReadLink(link) == WindowSocketName(window)) unlink(link.c_str());
+        return 0;
+    }
 
     // Notice a peer that went away, and a late answer of a peer that had stopped answering.
     ReadRemote(window);
@@ -473,9 +480,25 @@ int SocketWindowMessages::ListenAt(WindowHandle candidate) {
         const int err = errno;
         close(fd);
         if (err != EADDRINUSE || IsLive(candidate)) return -1;
-        unlink(path.c_str());  // left behind by a program that ended without cleaning up
+        // Left behind by a program that ended without cleaning up, like its class links.
+        unlink(path.c_str());
+        RemoveClassLinksTo(candidate);
     }
     return -1;
+}
+
+// The classes of a window that is gone must not pass to the next owner of its number.
+void SocketWindowMessages::RemoveClassLinksTo(WindowHandle window) {
+    DIR* dir = opendir(options_.directory.c_str());
+    if (dir == nullptr) return;
+    const std::string target = WindowSocketName(window);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with("class-")) continue;
+        const std::string link = options_.directory + "/" + std::string(name);
+        if (ReadLink(link) == target) unlink(link.c_str());
+    }
+    closedir(dir);
 }
 
 void SocketWindowMessages::ClaimClass(const std::string& link_name, WindowHandle window,
@@ -522,8 +545,8 @@ WindowHandle SocketWindowMessages::CreateLocalWindow(std::string_view class_name
     CloseRemote(window);  // a connection to an earlier owner of this number
     if (local.listen_fd >= 0) {
         Watch(local.listen_fd, FdRole::kListener, window);
-        const std::string link_name = ClassLinkName(class_name);
-        if (!link_name.empty()) ClaimClass(link_name, window, local);
+        local.class_link_name = ClassLinkName(class_name);
+        if (!local.class_link_name.empty()) ClaimClass(local.class_link_name, window, local);
     }
     local_[window] = std::move(local);
     return window;

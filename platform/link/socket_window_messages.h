@@ -68,7 +68,8 @@ class SocketWindowMessages : public WindowMessages {
         WindowReceiver* receiver = nullptr;
         int listen_fd = -1;
         std::string socket_path;
-        std::string class_link;  // the class link we made, removed with the window
+        std::string class_link_name;  // "class-<name>" of its class
+        std::string class_link;       // the class link we made, removed with the window
     };
     struct Incoming {  // a connection accepted by one of our windows
         int fd = -1;
@@ -104,6 +105,7 @@ class SocketWindowMessages : public WindowMessages {
     void ReadRemote(WindowHandle to);
     bool IsLive(WindowHandle window);
     int ListenAt(WindowHandle candidate);
+    void RemoveClassLinksTo(WindowHandle window);
     void ClaimClass(const std::string& link_name, WindowHandle window, LocalWindow& local);
     enum class FdRole { kListener, kIncoming, kRemote };
     struct Watched {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -242,6 +245,61 @@ TEST_F(LinkTest, AStaleSocketOfAnEndedProgramIsReplaced) {
     const WindowHandle w = next.CreateLocalWindow("TLJMainForm", &fresh);
     EXPECT_NE(w, 0u);
     EXPECT_EQ(link.FindWindow("TLJMainForm"), w);
+}
+
+// What a killed program leaves in the folder: the socket of window `window`, nobody
+// listening on it, and the link of its class naming it.
+void LeaveDeadWindow(const std::string& link_dir, WindowHandle window,
+                     const std::string& class_name) {
+    mkdir(link_dir.c_str(), 0700);
+    const std::string sock = link_dir + "/window-" + std::to_string(window);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 1), 0);
+    close(fd);  // the file stays
+    std::filesystem::create_symlink("window-" + std::to_string(window),
+                                    link_dir + "/class-" + class_name);
+}
+
+TEST(LeftoversOfAKilledProgram, ItsClassNeverResolvesToOurOwnWindowAndReturnsWithIt) {
+    RuntimeDir dir;
+    LeaveDeadWindow(dir.link_dir(), 1, "TLJMainForm");
+    SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
+    Recorder lists, main;
+    const WindowHandle lists_window = link.CreateLocalWindow("Tfrm_ljcmd", &lists);
+    link.CreateLocalWindow("TForm1", &main);
+    ASSERT_EQ(lists_window, 1u) << "the dead window's number was not taken over";
+
+    EXPECT_EQ(link.FindWindow("TLJMainForm"), 0u);
+    link.SendMessage(link.FindWindow("TLJMainForm"), 2026, 12, 1);
+    EXPECT_TRUE(lists.messages.empty());
+    EXPECT_TRUE(main.messages.empty());
+
+    // LJ starts again: it is found, and what is sent reaches it.
+    Peer lj(dir.link_dir(), "TLJMainForm", [](SocketWindowMessages&, WindowHandle, Recorder& r) {
+        r.on_message = [](std::uint32_t, std::int32_t w, std::int32_t) { return w + 1; };
+    });
+    EXPECT_NE(lj.window(), lists_window);
+    ASSERT_EQ(link.FindWindow("TLJMainForm"), lj.window());
+    EXPECT_EQ(link.SendMessage(lj.window(), 2026, 12, 1), 13);
+    EXPECT_TRUE(lists.messages.empty());
+}
+
+TEST(LeftoversOfAKilledProgram, AClassLinkToOneOfOurWindowsOfAnotherClassIsNotFollowed) {
+    RuntimeDir dir;
+    SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
+    Recorder lists;
+    const WindowHandle lists_window = link.CreateLocalWindow("Tfrm_ljcmd", &lists);
+    // A link that came to name our window's number some other way.
+    std::filesystem::create_symlink("window-" + std::to_string(lists_window),
+                                    dir.link_dir() + "/class-TLJMainForm");
+    EXPECT_EQ(link.FindWindow("TLJMainForm"), 0u);
+    EXPECT_EQ(link.FindWindow("Tfrm_ljcmd"), lists_window);
+    Peer lj(dir.link_dir(), "TLJMainForm");
+    EXPECT_EQ(link.FindWindow("TLJMainForm"), lj.window());
 }
 
 }  // namespace
