@@ -83,7 +83,9 @@ SocketWindowMessages::SocketWindowMessages() : SocketWindowMessages(Options{}) {
 
 SocketWindowMessages::SocketWindowMessages(Options options) : options_(std::move(options)) {
     if (options_.directory.empty()) options_.directory = DefaultLinkDirectory();
-    dir_ok_ = PrepareLinkDirectory(options_.directory);
+    std::string why;
+    dir_ok_ = PrepareLinkDirectory(options_.directory, &why);
+    if (!dir_ok_) unavailable_ = "the folder \"" + options_.directory + "\" cannot be used: " + why;
     wait_fd_ = epoll_create1(EPOLL_CLOEXEC);
     event_fd_ = epoll_create1(EPOLL_CLOEXEC);
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -55,12 +55,14 @@ class SocketWindowMessages : public WindowMessages {
 
     // True while sends to `window` are dropped at once: it did not answer in time, and
     // no later look-up (FindWindow) has found it answering again.
-    bool IsLost(WindowHandle window) const;
+    bool IsLost(WindowHandle window) const override;
     // How many sends have given up waiting since this object was made.
     int TimeoutCount() const { return timeouts_; }
     std::chrono::milliseconds timeout() const { return options_.timeout; }
     // False when the per-user folder could not be used: nothing is reachable then.
     bool usable() const { return dir_ok_; }
+    // Says which folder could not be used, and why; empty while usable().
+    std::string UnavailableReason() const override { return unavailable_; }
     const std::string& directory() const { return options_.directory; }
 
   private:
@@ -123,6 +125,7 @@ class SocketWindowMessages : public WindowMessages {
 
     Options options_;
     bool dir_ok_ = false;
+    std::string unavailable_;
     int wait_fd_ = -1;   // epoll over every socket
     int wake_fd_ = -1;   // eventfd: posted messages waiting
     int event_fd_ = -1;  // epoll over wait_fd_ and wake_fd_, for the owner's event loop

@@ -145,7 +145,7 @@ TEST_F(LjFaults, AStandInThatStopsAnsweringCostsOneTimeOutForTheWholeStream) {
     }
     EXPECT_EQ(core->show.fader(1, 1).position, (kMoves - 1) % 128);
     EXPECT_EQ(core->status.lbl_lj_cmd, "Cue : 1400");
-    EXPECT_EQ(core->status.lbl_lj_status, "Online");
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     EXPECT_TRUE(link.IsLost(window));
     EXPECT_EQ(link.TimeoutCount(), 1);  // the one it hung on; the rest were not waited for
 
@@ -154,6 +154,8 @@ TEST_F(LjFaults, AStandInThatStopsAnsweringCostsOneTimeOutForTheWholeStream) {
         link.FindWindow(kLjWindowClass);
         return !link.IsLost(window);
     }));
+    lj.LookUpTick();
+    EXPECT_EQ(core->status.lbl_lj_status, "Online");
     lj.SendCue(9999);
     LineReader lines(out);
     EXPECT_TRUE(

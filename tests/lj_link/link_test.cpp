@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -192,6 +193,8 @@ TEST_F(LinkTest, OnlyTheUserCanReachTheWindows) {
     std::filesystem::create_symlink(dir.link_dir(), other.link_dir());
     SocketWindowMessages refused{{other.link_dir()}};
     EXPECT_FALSE(refused.usable());
+    EXPECT_EQ(refused.UnavailableReason(),
+              "the folder \"" + other.link_dir() + "\" cannot be used: it is a symbolic link");
     EXPECT_EQ(refused.FindWindow("TForm1"), 0u);
     Recorder local;
     const WindowHandle w = refused.CreateLocalWindow("Local", &local);
@@ -199,6 +202,40 @@ TEST_F(LinkTest, OnlyTheUserCanReachTheWindows) {
     refused.PostMessage(w, 1, 2, 3);
     refused.ProcessPending();
     EXPECT_EQ(local.posted.size(), 1u);
+}
+
+TEST(LinkFolder, AFolderThatCannotBeUsedSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* folder;                             // below the runtime folder
+        std::function<bool(const std::string&)> plant;  // false: cannot be set up here
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a plain file", "tessaro-link",
+         [](const std::string& at) { return std::ofstream(at).good(); }, "it is not a folder"},
+        {"another user's folder", "tessaro-link",
+         [](const std::string& at) {
+             // Only a privileged test run can give a folder away.
+             return mkdir(at.c_str(), 0700) == 0 && chown(at.c_str(), 65534, 65534) == 0;
+         },
+         "it belongs to another user"},
+        {"a folder below a file", "f/tessaro-link",
+         [](const std::string& at) { return std::ofstream(at.substr(0, at.rfind('/'))).good(); },
+         "it cannot be made: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        RuntimeDir dir;
+        const std::string at = dir.path() + "/" + c.folder;
+        if (!c.plant(at)) continue;
+        SocketWindowMessages link{{at}};
+        EXPECT_FALSE(link.usable()) << c.what;
+        EXPECT_EQ(link.UnavailableReason(), "the folder \"" + at + "\" cannot be used: " + c.why)
+            << c.what;
+    }
+    RuntimeDir fine;
+    SocketWindowMessages link{{fine.link_dir()}};
+    EXPECT_EQ(link.UnavailableReason(), "");
 }
 
 TEST_F(LinkTest, HandlesAreSmallDistinctAndTheClassGoesWithItsWindow) {

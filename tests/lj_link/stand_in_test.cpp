@@ -276,11 +276,12 @@ TEST_F(StandInTest, HungLjCostsOneTimeOutThenTheLinkIsLostUntilItAnswersAgain) {
     lj.SendCue(1);  // gives up after the time-out
     EXPECT_EQ(link.TimeoutCount(), 1);
     EXPECT_TRUE(link.IsLost(lj_window));
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     lj.SendCue(2);
     lj.SendDmxFrame();
     lj.RequestCommandLists();
     lj.LookUpTick();  // found, but still not answering: no second wait
-    EXPECT_EQ(core->status.lbl_lj_status, "Online");
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     EXPECT_TRUE(link.IsLost(lj_window));
     EXPECT_EQ(link.TimeoutCount(), 1);
     EXPECT_EQ(core->status.lbl_lj_cmd, "Cue : 2");
@@ -292,6 +293,7 @@ TEST_F(StandInTest, HungLjCostsOneTimeOutThenTheLinkIsLostUntilItAnswersAgain) {
         link.FindWindow(kLjWindowClass);
     }
     ASSERT_FALSE(link.IsLost(lj_window));
+    Tick();  // "Online" again
     lj.SendCue(3);
     EXPECT_EQ(Line(), "message 2026 3 1");  // what was sent while lost never arrived
     EXPECT_EQ(link.TimeoutCount(), 1);

@@ -190,12 +190,13 @@ TEST_F(LjLinkWin32Test, HungLjCostsOneTimeOutThenTheLinkIsLostUntilItAnswersAgai
     EXPECT_EQ(core->status.lbl_lj_cmd, "Cue : 1");
     EXPECT_EQ(windows.TimeoutCount(), 1);
     EXPECT_TRUE(windows.IsLost(lj_window));
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     lj.SendCue(2);
     lj.SendDmxFrame();
     lj.RequestCommandLists();
     lj.LookUpTick();  // found, but its probe is not answered: no second wait
     Win32WindowMessages::ProcessPending();
-    EXPECT_EQ(core->status.lbl_lj_status, "Online");
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     EXPECT_TRUE(windows.IsLost(lj_window));
     EXPECT_EQ(windows.TimeoutCount(), 1);
     EXPECT_EQ(core->status.lbl_lj_cmd, "Cue : 2");
@@ -208,6 +209,7 @@ TEST_F(LjLinkWin32Test, HungLjCostsOneTimeOutThenTheLinkIsLostUntilItAnswersAgai
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_FALSE(windows.IsLost(lj_window));
+    Tick();  // "Online" again
     lj.SendCue(3);
     EXPECT_EQ(Line(), "message 2026 3 1");  // what was sent while lost never arrived
     EXPECT_EQ(windows.TimeoutCount(), 1);
