@@ -338,13 +338,12 @@ std::int32_t SocketWindowMessages::SendFrame(WindowHandle to, std::vector<std::u
 // ---- serving our own windows ----
 
 void SocketWindowMessages::Service(int timeout_ms) {
-    // Requests left over from an earlier turn come first, and are not waited for.
-    if (!next_turn_.empty()) {
-        const std::set<std::uint64_t> ids = std::move(next_turn_);
-        next_turn_.clear();
-        for (std::uint64_t id : ids) ServiceIncoming(id);
-        timeout_ms = 0;
-    }
+    // Requests left over from an earlier turn come first, and are not waited for; those
+    // connections have had their share of this turn.
+    const std::set<std::uint64_t> served = std::move(next_turn_);
+    next_turn_.clear();
+    for (std::uint64_t id : served) ServiceIncoming(id);
+    if (!served.empty()) timeout_ms = 0;
     std::array<epoll_event, 32> events{};
     int n = epoll_wait(wait_fd_, events.data(), static_cast<int>(events.size()), timeout_ms);
     for (int i = 0; i < n; ++i) {
@@ -357,7 +356,7 @@ void SocketWindowMessages::Service(int timeout_ms) {
                 Accept(static_cast<WindowHandle>(w.key));
                 break;
             case FdRole::kIncoming:
-                ServiceIncoming(w.key);
+                if (served.count(w.key) == 0) ServiceIncoming(w.key);
                 break;
             case FdRole::kRemote:
                 ReadRemote(static_cast<WindowHandle>(w.key));
