@@ -60,10 +60,11 @@ class SocketWindowMessages : public WindowMessages {
     void PostMessage(WindowHandle own_window, std::uint32_t msg, std::int32_t wParam,
                      std::int32_t lParam) override;
 
-    // Readable while something waits: a connection, a frame, a posted message.
+    // Readable while something waits: a connection, a frame, a posted message, requests
+    // left over from the last turn.
     int EventFd() const { return event_fd_; }
-    // Accepts connections, answers the frames that arrived, then delivers the posted
-    // messages queued so far. Never blocks.
+    // One turn: accepts connections, answers the frames that arrived (each connection its
+    // share, kFramesPerTurn), then delivers the posted messages queued so far. Never blocks.
     void ProcessPending();
 
     // True while sends to `window` are dropped at once: it did not answer in time, and
