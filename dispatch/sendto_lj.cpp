@@ -9,15 +9,36 @@ LjLink::LjLink(Core& core, platform::WindowMessages& windows) : core_(core), win
 void LjLink::LookUpTick() {
     core_.state.lj_window = windows_.FindWindow(kLjWindowClass);
     core_.state.lj_online = core_.state.lj_window != 0;
-    core_.status.lbl_lj_status = core_.state.lj_online ? "Online" : "Offline";
+    UpdateLjStatus();
     core_.notices.notify(Changed::StatusTexts);
+    if (!unavailable_reported_) {
+        const std::string reason = windows_.UnavailableReason();
+        if (!reason.empty() && core_.messages != nullptr) {
+            unavailable_reported_ = true;  // before the box: its event loop runs further ticks
+            core_.messages->ShowError("LJ cannot be reached: " + reason + ".");
+        }
+    }
     SendDmxFrame();
+}
+
+bool LjLink::UpdateLjStatus() {
+    const char* text = !core_.state.lj_online                   ? kLjOffline
+                       : windows_.IsLost(core_.state.lj_window) ? kLjNoAnswer
+                                                                : kLjOnline;
+    if (core_.status.lbl_lj_status == text) return false;
+    core_.status.lbl_lj_status = text;
+    return true;
+}
+
+void LjLink::ShowIfUnanswered() {
+    if (core_.state.lj_online && UpdateLjStatus()) core_.notices.notify(Changed::StatusTexts);
 }
 
 void LjLink::Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam,
                      std::string text) {
     windows_.SendMessage(core_.state.lj_window, msg, wParam, lParam);
     core_.status.lbl_lj_cmd = std::move(text);
+    if (core_.state.lj_online) UpdateLjStatus();
     core_.notices.notify(Changed::StatusTexts);
 }
 
@@ -50,6 +71,7 @@ void LjLink::SendDmxFrame() {
             static_cast<std::uint8_t>(core_.state.dmxLevel(k) & 0xFF);
     }
     windows_.SendCopyData(core_.state.lj_window, main_window_, {ljmsg::kDmxInDataId, frame_});
+    ShowIfUnanswered();
 }
 
 void LjLink::RequestCommandLists() {
@@ -57,6 +79,7 @@ void LjLink::RequestCommandLists() {
         windows_.SendMessage(core_.state.lj_window, ljmsg::kListRequest, code,
                              static_cast<std::int32_t>(command_list_window_));
     }
+    ShowIfUnanswered();
 }
 
 void LjLink::ReleaseCommandLists() {
@@ -64,6 +87,7 @@ void LjLink::ReleaseCommandLists() {
         windows_.SendMessage(core_.state.lj_window, ljmsg::kListRequest, code,
                              static_cast<std::int32_t>(command_list_window_));
     }
+    ShowIfUnanswered();
 }
 
 }  // namespace tessaro

@@ -12,6 +12,11 @@ namespace tessaro {
 
 inline constexpr char kLjWindowClass[] = "TLJMainForm";
 
+// The "LJ Status:" texts: found and answering, not found, found but not answering in time.
+inline constexpr char kLjOnline[] = "Online";
+inline constexpr char kLjOffline[] = "Offline";
+inline constexpr char kLjNoAnswer[] = "No answer";
+
 namespace ljmsg {
 inline constexpr std::uint32_t kCuelist = 2025;
 inline constexpr std::uint32_t kCue = 2026;
@@ -40,7 +45,8 @@ class LjLink {
     void SetMainWindow(WindowHandle window) { main_window_ = window; }
     void SetCommandListWindow(WindowHandle window) { command_list_window_ = window; }
 
-    // The 500 ms tick: find LJ, show "Online"/"Offline", send the DMX-in record.
+    // The 500 ms tick: find LJ, show "Online", "Offline" or "No answer", send the DMX-in
+    // record. The first tick on a link that cannot work says why, once, in an error box.
     void LookUpTick();
 
     void SendCuelist(std::int32_t n);
@@ -60,12 +66,18 @@ class LjLink {
 
   private:
     void Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam, std::string text);
+    // Puts the LJ status text in line with the last look-up and LJ's last answer; true when
+    // the text changed.
+    bool UpdateLjStatus();
+    // After a send: a send that gave up shows at once, not at the next tick.
+    void ShowIfUnanswered();
 
     Core& core_;
     platform::WindowMessages& windows_;
     WindowHandle main_window_ = 0;
     WindowHandle command_list_window_ = 0;
     DmxInFrame frame_{};
+    bool unavailable_reported_ = false;
 };
 
 }  // namespace tessaro

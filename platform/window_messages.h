@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "model/shared_state.h"  // WindowHandle
@@ -59,6 +60,16 @@ class WindowMessages {
     // Queues a message to one of our own windows; safe from any thread.
     virtual void PostMessage(WindowHandle own_window, std::uint32_t msg, std::int32_t wParam,
                              std::int32_t lParam) = 0;
+
+    // True while a window that exists does not answer: sends to it give up at once, until
+    // a look-up (FindWindow) sees it answer again.
+    virtual bool IsLost(WindowHandle window) const {
+        (void)window;
+        return false;
+    }
+    // Why no window can be found or reached at all (the link could not be set up); empty
+    // while the link works.
+    virtual std::string UnavailableReason() const { return {}; }
 };
 
 }  // namespace tessaro::platform

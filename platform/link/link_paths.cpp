@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 namespace tessaro::platform::link {
 
@@ -17,12 +18,25 @@ std::string DefaultLinkDirectory() {
     return base + "/tessaro-link-" + std::to_string(getuid());
 }
 
-bool PrepareLinkDirectory(const std::string& dir) {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
+bool PrepareLinkDirectory(const std::string& dir, std::string* why) {
+    auto fail = [why](std::string what) {
+        if (why != nullptr) *why = std::move(what);
+        return false;
+    };
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return fail(std::string("it cannot be made: ") + std::strerror(errno));
+    }
     struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
-    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) return false;
+    if (lstat(dir.c_str(), &st) != 0) {
+        return fail(std::string("it cannot be read: ") + std::strerror(errno));
+    }
+    if (S_ISLNK(st.st_mode)) return fail("it is a symbolic link");
+    if (!S_ISDIR(st.st_mode)) return fail("it is not a folder");
+    if (st.st_uid != getuid()) return fail("it belongs to another user");
+    if ((st.st_mode & 077) != 0 && chmod(dir.c_str(), 0700) != 0) {
+        return fail(std::string("other users' access to it cannot be taken away: ") +
+                    std::strerror(errno));
+    }
     return true;
 }
 

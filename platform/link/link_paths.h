@@ -15,8 +15,8 @@ std::string DefaultLinkDirectory();
 
 // Creates the folder with mode 0700, or checks an existing one: a real folder (not a
 // symbolic link) owned by this user; group and other permissions are taken away.
-// False when the folder cannot be used safely.
-bool PrepareLinkDirectory(const std::string& dir);
+// False when the folder cannot be used safely; `why` then says what is wrong with it.
+bool PrepareLinkDirectory(const std::string& dir, std::string* why = nullptr);
 
 // "window-<handle>": the socket a window listens on.
 std::string WindowSocketName(WindowHandle window);

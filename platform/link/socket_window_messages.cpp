@@ -1,5 +1,6 @@
 #include "platform/link/socket_window_messages.h"
 
+#include <dirent.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -21,8 +22,13 @@ using Clock = std::chrono::steady_clock;
 constexpr int kListenBacklog = 16;
 constexpr WindowHandle kLastHandle = 0xFFFF;
 constexpr std::size_t kReadChunk = 64 * 1024;
-// A peer that leaves more than this unread in its socket is not reading: drop it.
-constexpr std::size_t kMaxPendingOut = 1u << 20;
+// A peer that leaves more than this unread in its socket is not reading: drop it. The
+// answers to requests are small; a request to another window may be a large frame.
+constexpr std::size_t kMaxPendingAnswers = 64 * 1024;
+constexpr std::size_t kMaxPendingRequests = 1u << 20;
+// Connections accepted per turn of the loop; the listen queue holds the rest.
+constexpr int kAcceptsPerTurn = kListenBacklog;
+constexpr std::size_t kLargestFrame = kLengthFieldSize + kCopyDataHeadSize + kMaxCopyData;
 
 bool FillAddress(sockaddr_un& addr, const std::string& path) {
     std::memset(&addr, 0, sizeof addr);
@@ -57,8 +63,9 @@ std::string ReadLink(const std::string& path) {
     return std::string(buf.data(), static_cast<std::size_t>(n));
 }
 
-// Writes what the socket takes now. False when the connection is broken.
-bool Flush(int fd, std::vector<std::uint8_t>& out) {
+// Writes what the socket takes now. False when the connection is broken, or when more than
+// `most` bytes stay unwritten.
+bool Flush(int fd, std::vector<std::uint8_t>& out, std::size_t most) {
     std::size_t done = 0;
     while (done < out.size()) {
         const ssize_t n = send(fd, out.data() + done, out.size() - done, MSG_NOSIGNAL);
@@ -73,7 +80,13 @@ bool Flush(int fd, std::vector<std::uint8_t>& out) {
         }
     }
     out.erase(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(done));
-    return out.size() <= kMaxPendingOut;
+    return out.size() <= most;
+}
+
+std::size_t FrameSizeAt(const std::vector<std::uint8_t>& in) {
+    return kLengthFieldSize +
+           (static_cast<std::size_t>(in[0]) | static_cast<std::size_t>(in[1]) << 8 |
+            static_cast<std::size_t>(in[2]) << 16 | static_cast<std::size_t>(in[3]) << 24);
 }
 
 }  // namespace
@@ -82,17 +95,20 @@ SocketWindowMessages::SocketWindowMessages() : SocketWindowMessages(Options{}) {
 
 SocketWindowMessages::SocketWindowMessages(Options options) : options_(std::move(options)) {
     if (options_.directory.empty()) options_.directory = DefaultLinkDirectory();
-    dir_ok_ = PrepareLinkDirectory(options_.directory);
+    std::string why;
+    dir_ok_ = PrepareLinkDirectory(options_.directory, &why);
+    if (!dir_ok_) unavailable_ = "the folder \"" + options_.directory + "\" cannot be used: " + why;
     wait_fd_ = epoll_create1(EPOLL_CLOEXEC);
     event_fd_ = epoll_create1(EPOLL_CLOEXEC);
     wake_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    again_fd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     scratch_.resize(kReadChunk);
-    epoll_event ev{};
-    ev.events = EPOLLIN;
-    ev.data.fd = wait_fd_;
-    epoll_ctl(event_fd_, EPOLL_CTL_ADD, wait_fd_, &ev);
-    ev.data.fd = wake_fd_;
-    epoll_ctl(event_fd_, EPOLL_CTL_ADD, wake_fd_, &ev);
+    for (int fd : {wait_fd_, wake_fd_, again_fd_}) {
+        epoll_event ev{};
+        ev.events = EPOLLIN;
+        ev.data.fd = fd;
+        epoll_ctl(event_fd_, EPOLL_CTL_ADD, fd, &ev);
+    }
 }
 
 SocketWindowMessages::~SocketWindowMessages() {
@@ -102,6 +118,7 @@ SocketWindowMessages::~SocketWindowMessages() {
     close(event_fd_);
     close(wait_fd_);
     close(wake_fd_);
+    close(again_fd_);
 }
 
 void SocketWindowMessages::Watch(int fd, FdRole role, std::uint64_t key) {
@@ -147,14 +164,15 @@ void SocketWindowMessages::Unwatch(int fd) {
 }
 
 SocketWindowMessages::ReadResult SocketWindowMessages::ReadSome(int fd,
-                                                                std::vector<std::uint8_t>& in) {
+                                                                std::vector<std::uint8_t>& in,
+                                                                std::size_t most) {
+    const std::size_t ask = std::min(most, scratch_.size());
     for (;;) {
-        const ssize_t n = recv(fd, scratch_.data(), scratch_.size(), 0);
+        const ssize_t n = recv(fd, scratch_.data(), ask, 0);
         if (n > 0) {
             in.insert(in.end(), scratch_.data(), scratch_.data() + n);
             // Less than asked for: nothing more waits now, and the poll set says when it does.
-            return static_cast<std::size_t>(n) < scratch_.size() ? ReadResult::kDrained
-                                                                 : ReadResult::kData;
+            return static_cast<std::size_t>(n) < ask ? ReadResult::kDrained : ReadResult::kData;
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ReadResult::kDrained;
@@ -193,17 +211,25 @@ void SocketWindowMessages::CloseRemote(WindowHandle to) {
     if (it->second.fd >= 0) {
         Unwatch(it->second.fd);
         close(it->second.fd);
+        ResumeListeners();
     }
     remote_.erase(it);
 }
 
 WindowHandle SocketWindowMessages::FindWindow(std::string_view class_name) {
+    ResumeListeners();  // the look-up tick retries what ran out of file descriptors
     const std::string link_name = ClassLinkName(class_name);
     if (!dir_ok_ || link_name.empty()) return 0;
     const auto target = ParseWindowSocketName(ReadLink(options_.directory + "/" + link_name));
     if (!target) return 0;
     const WindowHandle window = *target;
-    if (local_.count(window) != 0) return window;
+    if (auto own = local_.find(window); own != local_.end()) {
+        if (own->second.class_link_name == link_name) return window;
+        // Left by a program that ended while it had this number, which is ours now.
+        const std::string link = options_.directory + "/" + link_name;
+        if (ReadLink(link) == WindowSocketName(window)) unlink(link.c_str());
+        return 0;
+    }
 
     // Notice a peer that went away, and a late answer of a peer that had stopped answering.
     ReadRemote(window);
@@ -221,6 +247,12 @@ WindowHandle SocketWindowMessages::FindWindow(std::string_view class_name) {
 bool SocketWindowMessages::IsLost(WindowHandle window) const {
     auto it = remote_.find(window);
     return it != remote_.end() && it->second.lost;
+}
+
+std::size_t SocketWindowMessages::HeldInputBytes() const {
+    std::size_t held = 0;
+    for (const auto& [id, conn] : incoming_) held += conn.in.capacity();
+    return held;
 }
 
 // ---- sending ----
@@ -260,7 +292,7 @@ std::int32_t SocketWindowMessages::SendFrame(WindowHandle to, std::vector<std::u
     if (remote == nullptr || remote->lost || remote->fd < 0) return 0;
     const std::uint64_t id = remote->id;
     remote->out.insert(remote->out.end(), frame.begin(), frame.end());
-    if (!Flush(remote->fd, remote->out)) {
+    if (!Flush(remote->fd, remote->out, kMaxPendingRequests)) {
         CloseRemote(to);
         return 0;
     }
@@ -306,6 +338,12 @@ std::int32_t SocketWindowMessages::SendFrame(WindowHandle to, std::vector<std::u
 // ---- serving our own windows ----
 
 void SocketWindowMessages::Service(int timeout_ms) {
+    // Requests left over from an earlier turn come first, and are not waited for; those
+    // connections have had their share of this turn.
+    const std::set<std::uint64_t> served = std::move(next_turn_);
+    next_turn_.clear();
+    for (std::uint64_t id : served) ServiceIncoming(id);
+    if (!served.empty()) timeout_ms = 0;
     std::array<epoll_event, 32> events{};
     int n = epoll_wait(wait_fd_, events.data(), static_cast<int>(events.size()), timeout_ms);
     for (int i = 0; i < n; ++i) {
@@ -318,7 +356,7 @@ void SocketWindowMessages::Service(int timeout_ms) {
                 Accept(static_cast<WindowHandle>(w.key));
                 break;
             case FdRole::kIncoming:
-                ServiceIncoming(w.key);
+                if (served.count(w.key) == 0) ServiceIncoming(w.key);
                 break;
             case FdRole::kRemote:
                 ReadRemote(static_cast<WindowHandle>(w.key));
@@ -331,32 +369,87 @@ void SocketWindowMessages::Accept(WindowHandle window) {
     auto local = local_.find(window);
     if (local == local_.end() || local->second.listen_fd < 0) return;
     const int listen_fd = local->second.listen_fd;
-    for (;;) {
+    for (int accepted = 0; accepted < kAcceptsPerTurn; ++accepted) {
         const int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                PauseListeners();  // else the waiting connection wakes the loop at once, for ever
+            }
             return;
         }
         ucred cred{};
         socklen_t len = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid() ||
+            incoming_.size() >= kMaxConnections) {
             close(fd);
             continue;
         }
         const std::uint64_t id = next_id_++;
-        incoming_[id] = Incoming{fd, window, {}, {}, false, false};
+        incoming_[id] = Incoming{fd, window, {}, {}, false, false, 0};
         Watch(fd, FdRole::kIncoming, id);
+    }
+}
+
+void SocketWindowMessages::PauseListeners() {
+    listeners_paused_ = true;
+    for (const auto& [window, local] : local_) {
+        if (local.listen_fd >= 0) Park(local.listen_fd, true);
+    }
+}
+
+// When a file descriptor has been given back, or at the next look-up.
+void SocketWindowMessages::ResumeListeners() {
+    if (!listeners_paused_) return;
+    listeners_paused_ = false;
+    for (const auto& [window, local] : local_) {
+        if (local.listen_fd >= 0) Park(local.listen_fd, false);
     }
 }
 
 void SocketWindowMessages::CloseIncoming(std::uint64_t id) {
     auto it = incoming_.find(id);
     if (it == incoming_.end()) return;
+    ReleaseInput(it->second);
     Unwatch(it->second.fd);
     close(it->second.fd);
     incoming_.erase(it);
+    next_turn_.erase(id);
+    ResumeListeners();
 }
 
+// A large frame gets its whole size from the shared allowance as soon as its length is
+// there, and is read into a buffer of exactly that size; false when it does not fit.
+bool SocketWindowMessages::ReserveLargeFrame(Incoming& conn) {
+    if (conn.large != 0 || conn.in.size() < kLengthFieldSize) return true;
+    const std::size_t size = FrameSizeAt(conn.in);
+    if (size <= kSmallFrame) return true;
+    if (size > kLargestFrame || large_reserved_ + size > kLargeFrameMemory) return false;
+    large_reserved_ += size;
+    conn.large = size;
+    conn.in.reserve(size);
+    return true;
+}
+
+// Gives back what a connection's buffer holds beyond a small frame's needs.
+void SocketWindowMessages::ReleaseInput(Incoming& conn) {
+    large_reserved_ -= conn.large;
+    conn.large = 0;
+    if (conn.in.capacity() > 2 * kSmallFrame) {
+        std::vector<std::uint8_t>(conn.in.begin(), conn.in.end()).swap(conn.in);
+    }
+}
+
+void SocketWindowMessages::LeaveForNextTurn(std::uint64_t id) {
+    next_turn_.insert(id);
+    if (again_signalled_) return;
+    again_signalled_ = true;
+    const std::uint64_t one = 1;
+    (void)!write(again_fd_, &one, sizeof one);
+}
+
+// One turn of a connection: at most one read, and at most kFramesPerTurn requests answered,
+// so that a peer sending without pause cannot keep the thread from its other work.
 void SocketWindowMessages::ServiceIncoming(std::uint64_t id) {
     auto it = incoming_.find(id);
     if (it == incoming_.end()) return;
@@ -366,17 +459,14 @@ void SocketWindowMessages::ServiceIncoming(std::uint64_t id) {
         Park(it->second.fd, true);
         return;
     }
-    if (!Flush(it->second.fd, it->second.out)) return CloseIncoming(id);
+    if (!Flush(it->second.fd, it->second.out, kMaxPendingAnswers)) return CloseIncoming(id);
     WatchOut(it->second.fd, !it->second.out.empty());
-    for (;;) {
-        it = incoming_.find(id);
-        if (it == incoming_.end() || it->second.busy) return;
-        const ReadResult read = ReadSome(it->second.fd, it->second.in);
-        if (read == ReadResult::kClosed) return CloseIncoming(id);
-        // Answer every whole frame received so far, one at a time.
-        for (;;) {
+    int answered = 0;
+    for (bool read = false;; read = true) {
+        // Answer the whole frames received so far, one at a time.
+        while (answered < kFramesPerTurn) {
             it = incoming_.find(id);
-            if (it == incoming_.end()) return;
+            if (it == incoming_.end() || it->second.busy) return;
             Incoming& conn = it->second;
             const ParseResult parsed = ParseFrame(conn.in);
             if (parsed.status == ParseStatus::kNeedMore) break;
@@ -387,9 +477,23 @@ void SocketWindowMessages::ServiceIncoming(std::uint64_t id) {
                 conn.in.begin(), conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
             conn.in.erase(conn.in.begin(),
                           conn.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+            if (conn.large != 0 || conn.in.empty()) ReleaseInput(conn);
             Dispatch(id, bytes);
+            ++answered;
         }
-        if (read == ReadResult::kDrained) return;
+        it = incoming_.find(id);
+        if (it == incoming_.end()) return;
+        Incoming& conn = it->second;
+        if (answered >= kFramesPerTurn) {
+            if (ParseFrame(conn.in).status != ParseStatus::kNeedMore) LeaveForNextTurn(id);
+            return;  // what is still in the socket wakes the loop again by itself
+        }
+        if (read) return;
+        if (!ReserveLargeFrame(conn)) return CloseIncoming(id);
+        // A large frame is read up to its end only, into its buffer of its exact size.
+        const std::size_t most = conn.large != 0 ? conn.large - conn.in.size() : kReadChunk;
+        if (ReadSome(conn.fd, conn.in, most) == ReadResult::kClosed) return CloseIncoming(id);
+        if (!ReserveLargeFrame(conn)) return CloseIncoming(id);
     }
 }
 
@@ -423,7 +527,7 @@ void SocketWindowMessages::Dispatch(std::uint64_t id, const std::vector<std::uin
         Park(after.fd, false);
     }
     AppendReply(after.out, frame.serial, result);
-    if (!Flush(after.fd, after.out)) return CloseIncoming(id);
+    if (!Flush(after.fd, after.out, kMaxPendingAnswers)) return CloseIncoming(id);
     WatchOut(after.fd, !after.out.empty());
 }
 
@@ -431,25 +535,22 @@ void SocketWindowMessages::ReadRemote(WindowHandle to) {
     auto it = remote_.find(to);
     if (it == remote_.end() || it->second.fd < 0) return;
     Remote& remote = it->second;
-    if (!Flush(remote.fd, remote.out)) return CloseRemote(to);
+    if (!Flush(remote.fd, remote.out, kMaxPendingRequests)) return CloseRemote(to);
     WatchOut(remote.fd, !remote.out.empty());
+    // One read per turn: what is left in the socket wakes the loop again.
+    if (ReadSome(remote.fd, remote.in, kReadChunk) == ReadResult::kClosed) return CloseRemote(to);
     for (;;) {
-        const ReadResult read = ReadSome(remote.fd, remote.in);
-        if (read == ReadResult::kClosed) return CloseRemote(to);
-        for (;;) {
-            const ParseResult parsed = ParseFrame(remote.in);
-            if (parsed.status == ParseStatus::kNeedMore) break;
-            // Only answers travel back on a connection we opened.
-            if (parsed.status == ParseStatus::kBad || parsed.frame.kind != FrameKind::kReply) {
-                return CloseRemote(to);
-            }
-            const std::uint32_t serial = parsed.frame.serial;
-            if (waiting_.count(serial) != 0) replies_[serial] = parsed.frame.result;
-            if (remote.has_unanswered && remote.unanswered == serial) remote.has_unanswered = false;
-            remote.in.erase(remote.in.begin(),
-                            remote.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
+        const ParseResult parsed = ParseFrame(remote.in);
+        if (parsed.status == ParseStatus::kNeedMore) break;
+        // Only answers travel back on a connection we opened.
+        if (parsed.status == ParseStatus::kBad || parsed.frame.kind != FrameKind::kReply) {
+            return CloseRemote(to);
         }
-        if (read == ReadResult::kDrained) return;
+        const std::uint32_t serial = parsed.frame.serial;
+        if (waiting_.count(serial) != 0) replies_[serial] = parsed.frame.result;
+        if (remote.has_unanswered && remote.unanswered == serial) remote.has_unanswered = false;
+        remote.in.erase(remote.in.begin(),
+                        remote.in.begin() + static_cast<std::ptrdiff_t>(parsed.consumed));
     }
 }
 
@@ -473,9 +574,25 @@ int SocketWindowMessages::ListenAt(WindowHandle candidate) {
         const int err = errno;
         close(fd);
         if (err != EADDRINUSE || IsLive(candidate)) return -1;
-        unlink(path.c_str());  // left behind by a program that ended without cleaning up
+        // Left behind by a program that ended without cleaning up, like its class links.
+        unlink(path.c_str());
+        RemoveClassLinksTo(candidate);
     }
     return -1;
+}
+
+// The classes of a window that is gone must not pass to the next owner of its number.
+void SocketWindowMessages::RemoveClassLinksTo(WindowHandle window) {
+    DIR* dir = opendir(options_.directory.c_str());
+    if (dir == nullptr) return;
+    const std::string target = WindowSocketName(window);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with("class-")) continue;
+        const std::string link = options_.directory + "/" + std::string(name);
+        if (ReadLink(link) == target) unlink(link.c_str());
+    }
+    closedir(dir);
 }
 
 void SocketWindowMessages::ClaimClass(const std::string& link_name, WindowHandle window,
@@ -522,8 +639,8 @@ WindowHandle SocketWindowMessages::CreateLocalWindow(std::string_view class_name
     CloseRemote(window);  // a connection to an earlier owner of this number
     if (local.listen_fd >= 0) {
         Watch(local.listen_fd, FdRole::kListener, window);
-        const std::string link_name = ClassLinkName(class_name);
-        if (!link_name.empty()) ClaimClass(link_name, window, local);
+        local.class_link_name = ClassLinkName(class_name);
+        if (!local.class_link_name.empty()) ClaimClass(local.class_link_name, window, local);
     }
     local_[window] = std::move(local);
     return window;
@@ -562,6 +679,11 @@ void SocketWindowMessages::PostMessage(WindowHandle own_window, std::uint32_t ms
 }
 
 void SocketWindowMessages::ProcessPending() {
+    if (again_signalled_) {
+        std::uint64_t count = 0;
+        (void)!read(again_fd_, &count, sizeof count);
+        again_signalled_ = false;
+    }
     Service(0);
     if (wake_pending_.exchange(false)) {
         std::uint64_t count = 0;

@@ -46,7 +46,7 @@ class Win32WindowMessages : public WindowMessages {
     static void ProcessPending();
 
     // True while sends to `window` are dropped at once (see above).
-    bool IsLost(WindowHandle window) const { return lost_.count(window) != 0; }
+    bool IsLost(WindowHandle window) const override { return lost_.count(window) != 0; }
     // How many sends have given up waiting since this object was made.
     int TimeoutCount() const { return timeouts_; }
     std::chrono::milliseconds timeout() const { return timeout_; }

@@ -152,6 +152,20 @@ TEST(Startup, LjTimerLooksUpLjAndSendsTheDmxRecord) {
     EXPECT_EQ(f.windows.copies.size(), 1u);
 }
 
+TEST(Startup, ALinkThatCannotWorkIsReportedOnceByTheLjTimer) {
+    AppFixture f;
+    f.windows.unavailable = "the folder \"/x\" cannot be used: it is a symbolic link";
+    f.windows.lj_window = 0;  // such a link finds nothing
+    f.Create();
+    f.app->LjTimerTick();
+    f.app->LjTimerTick();
+    EXPECT_EQ(f.core->status.lbl_lj_status, "Offline");
+    EXPECT_EQ(
+        f.messages.errors,
+        std::vector<std::string>{
+            "LJ cannot be reached: the folder \"/x\" cannot be used: it is a symbolic link."});
+}
+
 TEST(Drain, EveryWaitingEventReachesTranslationInOrderAndAnErrorEndsOnlyItsEvent) {
     AppFixture f;
     WriteText(f.SettingsPath(), "[midi]\ndevice=Surface A\n");

@@ -131,6 +131,32 @@ TEST_F(LjFaults, KilledInTheMiddleOfAFaderStreamCostsNoWaitAndIsFoundAgain) {
     EXPECT_EQ(link.TimeoutCount(), 0);
 }
 
+TEST_F(LjFaults, AfterLjWasKilledARestartedTessaroNeverTakesItsOwnWindowForLj) {
+    auto sim = StartStandIn(dir.path() + "/sim1.out");
+    sim->Kill();  // its socket and class link stay behind
+
+    // Tessaro starts again: its windows may take over the dead window's number.
+    SocketWindowMessages restarted{{dir.path() + "/tessaro-link"}};
+    NullReceiver lists_receiver, main_receiver;
+    Core core2;
+    core2.messages = &messages;
+    LjLink lj2{core2, restarted};
+    lj2.SetCommandListWindow(restarted.CreateLocalWindow("Tfrm_ljcmd", &lists_receiver));
+    lj2.SetMainWindow(restarted.CreateLocalWindow("TForm1", &main_receiver));
+    lj2.LookUpTick();
+    EXPECT_EQ(core2.status.lbl_lj_status, "Offline");
+    EXPECT_EQ(core2.state.lj_window, 0u);
+
+    const std::string out = dir.path() + "/sim2.out";
+    auto again = StartStandIn(out);
+    lj2.LookUpTick();
+    EXPECT_EQ(core2.status.lbl_lj_status, "Online");
+    lj2.SendCue(12);
+    LineReader lines(out);
+    EXPECT_TRUE(lines.NextMatching([](const std::string& l) { return l == "message 2026 12 1"; }))
+        << "the press did not reach the restarted LJ";
+}
+
 TEST_F(LjFaults, AStandInThatStopsAnsweringCostsOneTimeOutForTheWholeStream) {
     const std::string out = dir.path() + "/sim.out";
     auto sim = StartStandIn(out, {"--hang-after", "10"});
@@ -145,7 +171,7 @@ TEST_F(LjFaults, AStandInThatStopsAnsweringCostsOneTimeOutForTheWholeStream) {
     }
     EXPECT_EQ(core->show.fader(1, 1).position, (kMoves - 1) % 128);
     EXPECT_EQ(core->status.lbl_lj_cmd, "Cue : 1400");
-    EXPECT_EQ(core->status.lbl_lj_status, "Online");
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     EXPECT_TRUE(link.IsLost(window));
     EXPECT_EQ(link.TimeoutCount(), 1);  // the one it hung on; the rest were not waited for
 
@@ -154,6 +180,8 @@ TEST_F(LjFaults, AStandInThatStopsAnsweringCostsOneTimeOutForTheWholeStream) {
         link.FindWindow(kLjWindowClass);
         return !link.IsLost(window);
     }));
+    lj.LookUpTick();
+    EXPECT_EQ(core->status.lbl_lj_status, "Online");
     lj.SendCue(9999);
     LineReader lines(out);
     EXPECT_TRUE(

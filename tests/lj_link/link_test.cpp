@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -189,6 +193,8 @@ TEST_F(LinkTest, OnlyTheUserCanReachTheWindows) {
     std::filesystem::create_symlink(dir.link_dir(), other.link_dir());
     SocketWindowMessages refused{{other.link_dir()}};
     EXPECT_FALSE(refused.usable());
+    EXPECT_EQ(refused.UnavailableReason(),
+              "the folder \"" + other.link_dir() + "\" cannot be used: it is a symbolic link");
     EXPECT_EQ(refused.FindWindow("TForm1"), 0u);
     Recorder local;
     const WindowHandle w = refused.CreateLocalWindow("Local", &local);
@@ -196,6 +202,40 @@ TEST_F(LinkTest, OnlyTheUserCanReachTheWindows) {
     refused.PostMessage(w, 1, 2, 3);
     refused.ProcessPending();
     EXPECT_EQ(local.posted.size(), 1u);
+}
+
+TEST(LinkFolder, AFolderThatCannotBeUsedSaysWhy) {
+    struct Case {
+        const char* what;
+        const char* folder;                             // below the runtime folder
+        std::function<bool(const std::string&)> plant;  // false: cannot be set up here
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a plain file", "tessaro-link",
+         [](const std::string& at) { return std::ofstream(at).good(); }, "it is not a folder"},
+        {"another user's folder", "tessaro-link",
+         [](const std::string& at) {
+             // Only a privileged test run can give a folder away.
+             return mkdir(at.c_str(), 0700) == 0 && chown(at.c_str(), 65534, 65534) == 0;
+         },
+         "it belongs to another user"},
+        {"a folder below a file", "f/tessaro-link",
+         [](const std::string& at) { return std::ofstream(at.substr(0, at.rfind('/'))).good(); },
+         "it cannot be made: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        RuntimeDir dir;
+        const std::string at = dir.path() + "/" + c.folder;
+        if (!c.plant(at)) continue;
+        SocketWindowMessages link{{at}};
+        EXPECT_FALSE(link.usable()) << c.what;
+        EXPECT_EQ(link.UnavailableReason(), "the folder \"" + at + "\" cannot be used: " + c.why)
+            << c.what;
+    }
+    RuntimeDir fine;
+    SocketWindowMessages link{{fine.link_dir()}};
+    EXPECT_EQ(link.UnavailableReason(), "");
 }
 
 TEST_F(LinkTest, HandlesAreSmallDistinctAndTheClassGoesWithItsWindow) {
@@ -242,6 +282,61 @@ TEST_F(LinkTest, AStaleSocketOfAnEndedProgramIsReplaced) {
     const WindowHandle w = next.CreateLocalWindow("TLJMainForm", &fresh);
     EXPECT_NE(w, 0u);
     EXPECT_EQ(link.FindWindow("TLJMainForm"), w);
+}
+
+// What a killed program leaves in the folder: the socket of window `window`, nobody
+// listening on it, and the link of its class naming it.
+void LeaveDeadWindow(const std::string& link_dir, WindowHandle window,
+                     const std::string& class_name) {
+    mkdir(link_dir.c_str(), 0700);
+    const std::string sock = link_dir + "/window-" + std::to_string(window);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 1), 0);
+    close(fd);  // the file stays
+    std::filesystem::create_symlink("window-" + std::to_string(window),
+                                    link_dir + "/class-" + class_name);
+}
+
+TEST(LeftoversOfAKilledProgram, ItsClassNeverResolvesToOurOwnWindowAndReturnsWithIt) {
+    RuntimeDir dir;
+    LeaveDeadWindow(dir.link_dir(), 1, "TLJMainForm");
+    SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
+    Recorder lists, main;
+    const WindowHandle lists_window = link.CreateLocalWindow("Tfrm_ljcmd", &lists);
+    link.CreateLocalWindow("TForm1", &main);
+    ASSERT_EQ(lists_window, 1u) << "the dead window's number was not taken over";
+
+    EXPECT_EQ(link.FindWindow("TLJMainForm"), 0u);
+    link.SendMessage(link.FindWindow("TLJMainForm"), 2026, 12, 1);
+    EXPECT_TRUE(lists.messages.empty());
+    EXPECT_TRUE(main.messages.empty());
+
+    // LJ starts again: it is found, and what is sent reaches it.
+    Peer lj(dir.link_dir(), "TLJMainForm", [](SocketWindowMessages&, WindowHandle, Recorder& r) {
+        r.on_message = [](std::uint32_t, std::int32_t w, std::int32_t) { return w + 1; };
+    });
+    EXPECT_NE(lj.window(), lists_window);
+    ASSERT_EQ(link.FindWindow("TLJMainForm"), lj.window());
+    EXPECT_EQ(link.SendMessage(lj.window(), 2026, 12, 1), 13);
+    EXPECT_TRUE(lists.messages.empty());
+}
+
+TEST(LeftoversOfAKilledProgram, AClassLinkToOneOfOurWindowsOfAnotherClassIsNotFollowed) {
+    RuntimeDir dir;
+    SocketWindowMessages link{{dir.link_dir(), kPatientTimeout}};
+    Recorder lists;
+    const WindowHandle lists_window = link.CreateLocalWindow("Tfrm_ljcmd", &lists);
+    // A link that came to name our window's number some other way.
+    std::filesystem::create_symlink("window-" + std::to_string(lists_window),
+                                    dir.link_dir() + "/class-TLJMainForm");
+    EXPECT_EQ(link.FindWindow("TLJMainForm"), 0u);
+    EXPECT_EQ(link.FindWindow("Tfrm_ljcmd"), lists_window);
+    Peer lj(dir.link_dir(), "TLJMainForm");
+    EXPECT_EQ(link.FindWindow("TLJMainForm"), lj.window());
 }
 
 }  // namespace

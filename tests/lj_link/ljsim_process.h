@@ -9,43 +9,39 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 namespace tessaro::testing {
 
 // A fresh folder under /tmp (short, for socket paths), removed with everything in it.
-class RuntimeDir {
+class RuntimeDir : public TempFolder {
   public:
-    RuntimeDir();
-    ~RuntimeDir();
-    RuntimeDir(const RuntimeDir&) = delete;
-    RuntimeDir& operator=(const RuntimeDir&) = delete;
-    const std::string& path() const { return path_; }
     // Where the link keeps its sockets when XDG_RUNTIME_DIR is this folder.
-    std::string link_dir() const { return path_ + "/tessaro-link"; }
-
-  private:
-    std::string path_;
+    std::string link_dir() const { return path() + "/tessaro-link"; }
 };
 
 class LjSimProcess {
   public:
     // Starts tessaro-ljsim with XDG_RUNTIME_DIR = runtime_dir and the given arguments.
     LjSimProcess(const std::string& runtime_dir, const std::vector<std::string>& args);
-    ~LjSimProcess();  // SIGTERM by pid, then waits for it
     LjSimProcess(const LjSimProcess&) = delete;
     LjSimProcess& operator=(const LjSimProcess&) = delete;
 
-    pid_t pid() const { return pid_; }
-    // The next line it printed, or nothing when none came within `limit` (a guard
+    pid_t pid() const { return child_.pid(); }
+    // The next line it printed on stdout, or nothing when none came within `limit` (a guard
     // against a stuck test, not a speed check).
-    std::optional<std::string> NextLine(std::chrono::milliseconds limit = std::chrono::seconds(10));
-    void Signal(int signal_number) const;
+    std::optional<std::string> NextLine(
+        std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+        return lines_.Next(limit);
+    }
+    void Signal(int signal_number) const { child_.Signal(signal_number); }
     // SIGTERM, wait; the exit status (or -1 when it did not exit normally).
-    int Stop();
+    int Stop() { return child_.Stop(); }
 
   private:
-    pid_t pid_ = -1;
-    int out_fd_ = -1;
-    std::string buffer_;
+    std::string out_file_;
+    ChildProcess child_;  // stopped when the object goes
+    LineReader lines_;
 };
 
 // Runs tessaro-ljsim with the arguments to completion; its exit status.

@@ -20,6 +20,7 @@
 #include "platform/link/socket_window_messages.h"
 #include "platform/link/wire.h"
 #include "tests/lj_link/ljsim_process.h"
+#include "tests/support/lj_link_scenarios.h"
 
 namespace tessaro::testing {
 namespace {
@@ -29,15 +30,6 @@ using platform::link::SocketWindowMessages;
 struct NullReceiver : platform::WindowReceiver {
     std::int32_t OnCopyData(WindowHandle, const platform::CopyData&) override { return 0; }
 };
-
-std::vector<std::uint8_t> FromHex(std::string_view hex) {
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        bytes.push_back(
-            static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    }
-    return bytes;
-}
 
 std::string ToHex(const std::vector<std::uint8_t>& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -121,22 +113,7 @@ class StandInTest : public ::testing::Test {
 TEST_F(StandInTest, EachCommandArrivesWithItsParameters) {
     StartSim();
     Tick();
-    struct Case {
-        void (LjLink::*send)(std::int32_t);
-        std::int32_t n;
-        const char* line;
-        const char* status;
-    };
-    const Case cases[] = {
-        {&LjLink::SendCuelist, 3, "message 2025 3 1", "Cuelist : 3"},
-        {&LjLink::SendCue, 12, "message 2026 12 1", "Cue : 12"},
-        {&LjLink::SendSeqOn, 5, "message 2028 5 1", "Seq on : 5"},
-        {&LjLink::SendSeqOff, 7, "message 2028 -1 -1", "Seq off : 7"},
-        {&LjLink::SendBGCue, -3, "message 2029 -3 1", "BGCue : -3"},
-        {&LjLink::SendHotkeyDown, 300, "message 2030 300 0", "Hotkey down : 300"},
-        {&LjLink::SendHotkeyUp, 65578, "message 2031 65578 0", "Hotkey up : 65578"},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : lj_scenarios::kCommands) {
         (lj.*c.send)(c.n);
         EXPECT_EQ(Line(), c.line);
         EXPECT_EQ(core->status.lbl_lj_cmd, c.status);
@@ -147,66 +124,36 @@ TEST_F(StandInTest, EachCommandArrivesWithItsParameters) {
 TEST_F(StandInTest, DmxRecordBytes) {
     StartSim();
     Tick();
-    core->state.dmx_levels[0] = 255;
-    core->state.dmx_levels[1] = -1;
-    core->state.dmx_levels[99] = 128;
-    core->state.dmx_levels[511] = 300;
+    for (const auto& c : lj_scenarios::kDmxLevels) core->state.dmx_levels[c.channel - 1] = c.level;
     lj.SendDmxFrame();
-    const std::string line = Line();
-    const std::string prefix = "copydata 268 1088 ";
-    ASSERT_TRUE(line.starts_with(prefix)) << line;
-    const auto bytes = FromHex(std::string_view(line).substr(prefix.size()));
-    ASSERT_EQ(bytes.size(), 1088u);
-    for (std::size_t i = 0; i < 64; ++i) EXPECT_EQ(bytes[i], 0) << "offset " << i;
-    for (std::size_t i = 64; i < 576; ++i) EXPECT_EQ(bytes[i], 1) << "offset " << i;
-    for (std::size_t k = 1; k <= 512; ++k) {
-        const int expected = k == 1 ? 255 : k == 2 ? 255 : k == 100 ? 128 : k == 512 ? 44 : 0;
-        EXPECT_EQ(bytes[575 + k], expected) << "channel " << k;
-    }
+    lj_scenarios::ExpectDmxRecord(Line());
 }
 
 TEST_F(StandInTest, ListRequestRebuildsListsAndASecondListReplacesTheFirst) {
-    WriteLists(
-        "# a small show\n"
-        "seq 12 Twelve\nseq 7 Intro\nseq 12345 Big\n"
-        "cue 5 Warm wash\ncue 1 Blackout\n"
-        "cuelist 2 Act two\n"
-        "bgcue 3 Stars\n"
-        "hotkey 300 Flash\nhotkey 0x1002A Strobe\n");
+    WriteLists(lj_scenarios::kListFile);
     StartSim({"--lists", list_file});
     Tick();
     lj.RequestCommandLists();
-    const std::string window = std::to_string(lists.window());
-    for (const char* code : {"263", "264", "265", "266", "261"}) {
-        EXPECT_EQ(Line(), std::string("message 2624 ") + code + " " + window);
+    for (const std::string& line :
+         lj_scenarios::ListRequestLines(static_cast<std::int32_t>(lists.window()))) {
+        EXPECT_EQ(Line(), line);
     }
     // The blocks arrived while the requests were waiting; the rows wait for the posts.
-    EXPECT_EQ(lists.block(LjList::Sequences).size(), 3 * ljlist::kListEntrySize);
+    EXPECT_EQ(lists.block(LjList::Sequences).size(),
+              lj_scenarios::kListFileSequences * ljlist::kListEntrySize);
     EXPECT_TRUE(lists.rows(LjList::Sequences).empty());
     EXPECT_EQ(list_notices, 0);
     link.ProcessPending();
     EXPECT_EQ(list_notices, 5);
-
-    using Rows = std::vector<std::pair<std::string, std::string>>;
-    auto rows = [&](LjList list) {
-        Rows out;
-        for (const auto& r : lists.rows(list)) out.emplace_back(r.number, r.name);
-        return out;
-    };
-    EXPECT_EQ(rows(LjList::Sequences),
-              (Rows{{"0007", "Intro"}, {"0012", "Twelve"}, {"12345", "Big"}}));
-    EXPECT_EQ(rows(LjList::Cues), (Rows{{"0001", "Blackout"}, {"0005", "Warm wash"}}));
-    EXPECT_EQ(rows(LjList::Cuelists), (Rows{{"0002", "Act two"}}));
-    EXPECT_EQ(rows(LjList::BGCues), (Rows{{"0003", "Stars"}}));
-    EXPECT_EQ(rows(LjList::Hotkeys), (Rows{{"300", "Flash"}, {"($0001002A)", "Strobe"}}));
+    lj_scenarios::ExpectListFileRows(lists);
     EXPECT_EQ(lists.rows(LjList::Hotkeys)[1].drag_number, "65578");
 
     WriteLists("cue 9 Other\n");
     lj.RequestCommandLists();
     for (int i = 0; i < 5; ++i) Line();
     link.ProcessPending();
-    EXPECT_EQ(rows(LjList::Cues), (Rows{{"0009", "Other"}}));
-    EXPECT_TRUE(rows(LjList::Sequences).empty());
+    EXPECT_EQ(lj_scenarios::RowsOf(lists, LjList::Cues), (lj_scenarios::Rows{{"0009", "Other"}}));
+    EXPECT_TRUE(lists.rows(LjList::Sequences).empty());
     EXPECT_EQ(lists.block(LjList::Cues).size(), ljlist::kListEntrySize);
 }
 
@@ -276,11 +223,12 @@ TEST_F(StandInTest, HungLjCostsOneTimeOutThenTheLinkIsLostUntilItAnswersAgain) {
     lj.SendCue(1);  // gives up after the time-out
     EXPECT_EQ(link.TimeoutCount(), 1);
     EXPECT_TRUE(link.IsLost(lj_window));
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     lj.SendCue(2);
     lj.SendDmxFrame();
     lj.RequestCommandLists();
     lj.LookUpTick();  // found, but still not answering: no second wait
-    EXPECT_EQ(core->status.lbl_lj_status, "Online");
+    EXPECT_EQ(core->status.lbl_lj_status, "No answer");
     EXPECT_TRUE(link.IsLost(lj_window));
     EXPECT_EQ(link.TimeoutCount(), 1);
     EXPECT_EQ(core->status.lbl_lj_cmd, "Cue : 2");
@@ -292,6 +240,7 @@ TEST_F(StandInTest, HungLjCostsOneTimeOutThenTheLinkIsLostUntilItAnswersAgain) {
         link.FindWindow(kLjWindowClass);
     }
     ASSERT_FALSE(link.IsLost(lj_window));
+    Tick();  // "Online" again
     lj.SendCue(3);
     EXPECT_EQ(Line(), "message 2026 3 1");  // what was sent while lost never arrived
     EXPECT_EQ(link.TimeoutCount(), 1);

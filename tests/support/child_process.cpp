@@ -27,7 +27,7 @@ TempFolder::~TempFolder() {
 }
 
 ChildProcess::ChildProcess(std::vector<std::string> argv, const Env& env,
-                           const std::string& out_file) {
+                           const std::string& out_file, Stderr err) {
     const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (out < 0) throw std::runtime_error("cannot open " + out_file);
     pid_ = fork();
@@ -35,7 +35,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const Env& env,
     if (pid_ == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
         dup2(out, STDOUT_FILENO);
-        dup2(out, STDERR_FILENO);
+        if (err == Stderr::kWithStdout) dup2(out, STDERR_FILENO);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (auto& s : argv) args.push_back(s.data());
@@ -91,6 +91,13 @@ void ChildProcess::Kill() {
     kill(pid_, SIGKILL);
     Reap(pid_, std::chrono::steady_clock::time_point::max());
     pid_ = -1;
+}
+
+int ChildProcess::Wait() {
+    if (pid_ <= 0) return -1;
+    const int status = Reap(pid_, std::chrono::steady_clock::time_point::max());
+    pid_ = -1;
+    return status;
 }
 
 std::optional<std::string> LineReader::Next(std::chrono::milliseconds limit) {

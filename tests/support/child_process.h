@@ -29,9 +29,13 @@ class TempFolder {
 class ChildProcess {
   public:
     using Env = std::vector<std::pair<std::string, std::string>>;
-    // Starts argv[0] with `env` added to this process's environment; stdout and stderr go to
-    // `out_file` (appended).
-    ChildProcess(std::vector<std::string> argv, const Env& env, const std::string& out_file);
+    // Where the child's stderr goes: with its stdout, or to this process's stderr (so that
+    // notes on stderr do not come between the lines a test reads).
+    enum class Stderr { kWithStdout, kOurs };
+    // Starts argv[0] with `env` added to this process's environment; stdout (and stderr)
+    // go to `out_file` (appended).
+    ChildProcess(std::vector<std::string> argv, const Env& env, const std::string& out_file,
+                 Stderr err = Stderr::kWithStdout);
     ~ChildProcess();  // Stop()
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -44,6 +48,8 @@ class ChildProcess {
     int Stop(std::chrono::milliseconds grace = std::chrono::seconds(5));
     // SIGKILL and wait.
     void Kill();
+    // Waits until it ends by itself; its exit status, or -1 when it ended by a signal.
+    int Wait();
 
   private:
     pid_t pid_ = -1;

@@ -3,6 +3,7 @@
 // LJ or message boxes.
 
 #include <cstdint>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,12 +75,16 @@ class RecordingWindowMessages : public platform::WindowMessages {
                      std::int32_t lParam) override {
         posted.push_back({window, msg, wParam, lParam});
     }
+    bool IsLost(WindowHandle window) const override { return lost.count(window) != 0; }
+    std::string UnavailableReason() const override { return unavailable; }
 
     WindowHandle lj_window = 0;  // what FindWindow("TLJMainForm") answers
     std::vector<SentMessage> messages;
     std::vector<SentCopyData> copies;
     std::vector<SentMessage> posted;
     std::vector<platform::WindowReceiver*> receivers;
+    std::set<WindowHandle> lost;  // windows that exist but do not answer
+    std::string unavailable;      // what UnavailableReason() answers
 };
 
 }  // namespace tessaro::testing

@@ -10,51 +10,23 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <charconv>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/win32/win32_api.h"
 #include "platform/win32/win32_window_messages.h"
+#include "tools/ljsim/sim_options.h"
 #include "tools/ljsim/stand_in.h"
 
 namespace {
 
 constexpr char kClass[] = "TLJMainForm";
-constexpr char kUsage[] =
-    "usage: tessaro-ljsim-win [--lists FILE] [--hang-after N]\n"
-    "       tessaro-ljsim-win --probe\n"
-    "  --lists FILE    answer list requests from FILE (read again on every request)\n"
-    "  --hang-after N  stop answering after N messages, until the event\n"
-    "                  TessaroLjSimResume-<process id> is set\n"
-    "  --probe         exit 0 when a TLJMainForm window exists, else 1\n";
 
-struct Options {
-    std::string lists;
-    bool probe = false;
-    int hang_after = -1;
-};
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--probe") {
-            o.probe = true;
-        } else if (arg == "--lists" && i + 1 < argc) {
-            o.lists = argv[++i];
-        } else if (arg == "--hang-after" && i + 1 < argc) {
-            const std::string_view n = argv[++i];
-            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), o.hang_after);
-            if (ec != std::errc() || end != n.data() + n.size() || o.hang_after < 0)
-                return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return o;
+tessaro::ljsim::SimCommandLine CommandLine() {
+    return {.program = "tessaro-ljsim-win",
+            .resume_note =
+                ", until the event\n                  TessaroLjSimResume-<process id> is set",
+            .probe_note = "a TLJMainForm window exists"};
 }
 
 DWORD main_thread = 0;
@@ -68,9 +40,9 @@ BOOL WINAPI OnConsoleControl(DWORD) {
 
 int main(int argc, char** argv) {
     using namespace tessaro;
-    const auto options = ParseOptions(argc, argv);
+    const auto options = ljsim::ParseSimOptions(CommandLine(), argc, argv);
     if (!options) {
-        std::fputs(kUsage, stderr);
+        std::fputs(ljsim::SimUsage(CommandLine()).c_str(), stderr);
         return 2;
     }
     if (options->probe) return FindWindowA(kClass, nullptr) != nullptr ? 0 : 1;

@@ -2,15 +2,12 @@
 // local window-message link, prints every message it receives and answers list requests
 // from a list file. Usage and list file format: docs/ljsim.md.
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/link/socket_window_messages.h"
+#include "tools/ljsim/sim_options.h"
 #include "tools/ljsim/sim_run.h"
 #include "tools/ljsim/sim_signals.h"
 #include "tools/ljsim/stand_in.h"
@@ -18,57 +15,24 @@
 namespace {
 
 constexpr char kClass[] = "TLJMainForm";
-constexpr char kUsage[] =
-    "usage: tessaro-ljsim [--lists FILE] [--window] [--hang-after N] [--timeout MS]\n"
-    "       tessaro-ljsim --probe\n"
-    "  --lists FILE    answer list requests from FILE (read again on every request)\n"
-    "  --window        show the last commands and the DMX-in levels in a window\n"
-    "  --hang-after N  stop answering after N messages; SIGUSR1 toggles answering\n"
-    "  --timeout MS    how long its own sends wait for an answer (default 300)\n"
-    "  --probe         exit 0 when a TLJMainForm window is reachable, else 1\n";
 
-struct Options {
-    std::string lists;
-    bool window = false;
-    bool probe = false;
-    int hang_after = -1;
-    int timeout_ms =
-        static_cast<int>(tessaro::platform::link::SocketWindowMessages::kDefaultTimeout.count());
-};
-
-bool ParseCount(std::string_view text, int& value) {
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return ec == std::errc() && end == text.data() + text.size() && value >= 0;
-}
-
-std::optional<Options> ParseOptions(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--window") {
-            o.window = true;
-        } else if (arg == "--probe") {
-            o.probe = true;
-        } else if (arg == "--lists" && i + 1 < argc) {
-            o.lists = argv[++i];
-        } else if (arg == "--hang-after" && i + 1 < argc) {
-            if (!ParseCount(argv[++i], o.hang_after)) return std::nullopt;
-        } else if (arg == "--timeout" && i + 1 < argc) {
-            if (!ParseCount(argv[++i], o.timeout_ms) || o.timeout_ms == 0) return std::nullopt;
-        } else {
-            return std::nullopt;
-        }
-    }
-    return o;
+tessaro::ljsim::SimCommandLine CommandLine() {
+    return {.program = "tessaro-ljsim",
+            .has_window = true,
+            .has_timeout = true,
+            .default_timeout_ms = static_cast<int>(
+                tessaro::platform::link::SocketWindowMessages::kDefaultTimeout.count()),
+            .resume_note = "; SIGUSR1 toggles answering",
+            .probe_note = "a TLJMainForm window is reachable"};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace tessaro;
-    const auto options = ParseOptions(argc, argv);
+    const auto options = ljsim::ParseSimOptions(CommandLine(), argc, argv);
     if (!options) {
-        std::fputs(kUsage, stderr);
+        std::fputs(ljsim::SimUsage(CommandLine()).c_str(), stderr);
         return 2;
     }
     if (options->probe) {
