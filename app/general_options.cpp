@@ -2,7 +2,9 @@
 
 #include <exception>
 
+#include "app/ola_settings.h"
 #include "dispatch/feedback.h"
+#include "model/errors.h"
 #include "model/int_text.h"
 
 namespace tessaro {
@@ -20,6 +22,9 @@ void ChecksFromSettings(const Settings& s, GeneralOptionsFields& f) {
     f.check_setup_exit_autosave = s.autosave;
     f.check_setup_exit_resetcontroler = s.reset_device;
     f.check_setup_view_showstatus = s.view_showstatus;
+    f.check_setup_ola_enabled = s.ola_enabled;
+    f.txt_setup_ola_universe = std::to_string(s.ola_universe);
+    f.txt_setup_ola_port = std::to_string(s.ola_port);
 }
 
 void SelectDevice(MainWindowCore& app, GeneralOptionsFields& fields) {
@@ -62,6 +67,10 @@ void GeneralOptionsShow(MainWindowCore& app, GeneralOptionsFields& fields) {
 }
 
 void GeneralOptionsOkSave(MainWindowCore& app, const GeneralOptionsFields& f) {
+    const auto universe = ParseOlaUniverse(f.txt_setup_ola_universe);
+    if (!universe) throw TessaroError(OlaRefusal("universe", f.txt_setup_ola_universe));
+    const auto port = ParseOlaPort(f.txt_setup_ola_port);
+    if (!port) throw TessaroError(OlaRefusal("port", f.txt_setup_ola_port));
     Settings& s = app.core().settings;
     s.device = f.ComboBox1;
     s.disableout = f.check_setup_midi_disableout;
@@ -75,6 +84,9 @@ void GeneralOptionsOkSave(MainWindowCore& app, const GeneralOptionsFields& f) {
     s.autosave = f.check_setup_exit_autosave;
     s.reset_device = f.check_setup_exit_resetcontroler;
     s.view_showstatus = f.check_setup_view_showstatus;
+    s.ola_enabled = f.check_setup_ola_enabled;
+    s.ola_universe = *universe;
+    s.ola_port = *port;
     app.core().notices.notify(Changed::Settings);
     app.SaveSettings();
     app.ConnectMidi();

@@ -31,6 +31,10 @@ struct GeneralOptionsFields {
     bool check_setup_exit_resetcontroler = false;
     // "View"
     bool check_setup_view_showstatus = false;
+    // "OLA": the DMX levels also to a universe of OLA's daemon
+    bool check_setup_ola_enabled = false;
+    std::string txt_setup_ola_universe = "1";
+    std::string txt_setup_ola_port = "9010";
 };
 
 // Showing the window: lists the input ports, keeps the configured port open and
@@ -38,7 +42,8 @@ struct GeneralOptionsFields {
 // configured port is raised after the check boxes are set.
 void GeneralOptionsShow(MainWindowCore& app, GeneralOptionsFields& fields);
 
-// "OK - Save": the fields into the settings, SaveSettings, then ConnectMidi.
+// "OK - Save": the fields into the settings, SaveSettings, then ConnectMidi. An OLA
+// universe or port that is refused raises its message first, and nothing is changed.
 void GeneralOptionsOkSave(MainWindowCore& app, const GeneralOptionsFields& fields);
 
 // "Send": the three boxes as integers (a non-integer raises the conversion error and

@@ -23,6 +23,9 @@
 #ifdef TESSARO_HAVE_RTMIDI
 #include "platform/midi/rtmidi_system.h"
 #endif
+#ifdef TESSARO_HAVE_OLA
+#include "platform/ola/ola_output.h"
+#endif
 #ifdef TESSARO_HAVE_LINK
 #include "platform/link/qt_link_notifier.h"
 #include "platform/link/socket_window_messages.h"
@@ -99,9 +102,12 @@ int main(int argc, char* argv[]) {
     int result = 0;
     bool closed = false;
     {
-        tessaro::TessaroProgram program(tessaro::ProgramServices{tessaro::DefaultSettingsFolder(),
-                                                                 *midi, ui, windows, messages},
-                                        shell);
+        tessaro::ProgramServices services{tessaro::DefaultSettingsFolder(), *midi, ui, windows,
+                                          messages};
+#ifdef TESSARO_HAVE_OLA
+        services.universe_output = tessaro::platform::CreateOlaOutput;
+#endif
+        tessaro::TessaroProgram program(services, shell);
         program.main_window().installEventFilter(&closing);
         program.Show();
         ScheduleScreenshot(program.main_window());

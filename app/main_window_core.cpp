@@ -85,6 +85,9 @@ void MainWindowCore::ConnectMidi() {
 void MainWindowCore::LoadSettings() {
     try {
         settings_file_.Load(core_.settings);
+        for (const std::string& refused : settings_file_.LoadOla(core_.settings)) {
+            ReportError(refused);
+        }
     } catch (const std::exception& e) {
         // Unreadable settings: the operator is told, and the program runs on with the fields
         // as they are (the defaults at start-up).

@@ -6,6 +6,7 @@ namespace tessaro {
 
 ProgramCore::ProgramCore(const ProgramServices& services)
     : lj(core, services.windows),
+      ola(core, lj, services.ui, services.universe_output),
       midi_output(services.midi, services.ui),
       device_editor(core),
       patch_wizard(core),

@@ -6,6 +6,7 @@
 
 #include "app/main_window_core.h"
 #include "app/midi_components.h"
+#include "app/ola_link.h"
 #include "device/device_editor.h"
 #include "dispatch/lj_lists.h"
 #include "dispatch/sendto_lj.h"
@@ -23,6 +24,8 @@ struct ProgramServices {
     platform::UiThread& ui;
     platform::WindowMessages& windows;
     OperatorMessages& messages;
+    // The OLA output's maker; none where the build has no OLA.
+    UniverseOutputFactory universe_output = {};
 };
 
 class ProgramCore {
@@ -34,6 +37,7 @@ class ProgramCore {
 
     Core core;
     LjLink lj;
+    OlaLink ola;                      // beside the LJ link: the same DMX levels to an OLA universe
     MidiOutputComponent midi_output;  // MidiOutput1
     DeviceEditor device_editor;
     PatchWizard patch_wizard;

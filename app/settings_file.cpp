@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "app/ola_settings.h"
 #include "app/program_folder.h"
 #include "model/errors.h"
 #include "model/int_text.h"
@@ -79,6 +80,18 @@ void SettingsFile::Save(const Settings& settings) const {
             throw TessaroError("Unable to write to " + path_);
         }
     }
+    for (const auto& [key, value] : OlaSettingsLines(settings)) {
+        if (!platform::WritePrivateProfileString(kOlaSection, key, value, path_)) {
+            throw TessaroError("Unable to write to " + path_);
+        }
+    }
+}
+
+std::vector<std::string> SettingsFile::LoadOla(Settings& settings) const {
+    const std::optional<std::string> text = platform::ReadProfileText(path_);
+    return LoadOlaSettings(
+        [&](const char* key) { return platform::ProfileStringInText(text, kOlaSection, key, ""); },
+        settings);
 }
 
 std::string DefaultSettingsFolder() {

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "model/settings.h"
 
@@ -24,7 +25,10 @@ class SettingsFile {
     // The same from the file's text (none: no file), without the file.
     static void LoadFromText(const std::optional<std::string>& text, Settings& settings);
 
-    // Every key in order. The first key that cannot be written raises
+    // The [ola] section (app/ola_settings.h); the messages of the values it refused.
+    std::vector<std::string> LoadOla(Settings& settings) const;
+
+    // Every key in order, [ola] last. The first key that cannot be written raises
     // TessaroError "Unable to write to <path>" and the rest are not written.
     void Save(const Settings& settings) const;
 

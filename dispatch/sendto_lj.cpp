@@ -70,6 +70,11 @@ void LjLink::SendDmxFrame() {
         frame_[kDmxLevelsOffset + k - 1] =
             static_cast<std::uint8_t>(core_.state.dmxLevel(k) & 0xFF);
     }
+    static_assert(static_cast<std::size_t>(kDmxChannels) == platform::kUniverseChannels);
+    if (universe_ != nullptr) {
+        universe_->SendLevels(std::span<const std::uint8_t, platform::kUniverseChannels>(
+            frame_.data() + kDmxLevelsOffset, platform::kUniverseChannels));
+    }
     windows_.SendCopyData(core_.state.lj_window, main_window_, {ljmsg::kDmxInDataId, frame_});
     ShowIfUnanswered();
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "model/core.h"
+#include "platform/dmx_universe.h"
 #include "platform/window_messages.h"
 
 namespace tessaro {
@@ -44,6 +45,8 @@ class LjLink {
     // record) and the command list window (lParam of list requests and releases).
     void SetMainWindow(WindowHandle window) { main_window_ = window; }
     void SetCommandListWindow(WindowHandle window) { command_list_window_ = window; }
+    // Beside LJ, every DMX-in record's levels also go to this universe (none: LJ only).
+    void SetUniverseOutput(platform::DmxUniverseOutput* universe) { universe_ = universe; }
 
     // The 500 ms tick: find LJ, show "Online", "Offline" or "No answer", send the DMX-in
     // record. The first tick on a link that cannot work says why, once, in an error box.
@@ -78,6 +81,7 @@ class LjLink {
     WindowHandle command_list_window_ = 0;
     DmxInFrame frame_{};
     bool unavailable_reported_ = false;
+    platform::DmxUniverseOutput* universe_ = nullptr;
 };
 
 }  // namespace tessaro

@@ -1,6 +1,7 @@
 #pragma once
 // The settings fields, named after their keys in the settings file.
 
+#include <cstdint>
 #include <string>
 
 namespace tessaro {
@@ -25,6 +26,10 @@ struct Settings {
     bool reset_device = true;
     // [view]
     bool view_showstatus = false;
+    // [ola]: the DMX levels also go to one universe of OLA's daemon (Linux)
+    bool ola_enabled = false;        // key "enabled"
+    std::uint32_t ola_universe = 1;  // key "universe"
+    std::uint16_t ola_port = 9010;   // key "port": olad's RPC port
 };
 
 inline constexpr std::size_t kSettingsPathLimit = 120;

@@ -15,6 +15,7 @@ struct StatusTexts {
     std::string lbl_midi_translation;
     std::string lbl_lj_status;
     std::string lbl_lj_cmd;
+    std::string lbl_ola_status;  // the OLA output beside LJ: "Off", "Online", "No olad", ...
     std::string lbl_currentpage;
     std::string lbl_status = "Status : Running";
     std::string Label13 = "Page  1 - No Name";  // "Active page" on the page options tab

@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -36,6 +37,18 @@ const Check kChecks[] = {
     {"check_setup_exit_resetcontroler", &GeneralOptionsFields::check_setup_exit_resetcontroler,
      true},
     {"check_setup_view_showstatus", &GeneralOptionsFields::check_setup_view_showstatus, true},
+    {"check_setup_ola_enabled", &GeneralOptionsFields::check_setup_ola_enabled, true},
+};
+
+// The OLA tab's text fields.
+struct OlaText {
+    const char* name;
+    const char* caption;
+    std::string GeneralOptionsFields::*field;
+};
+const OlaText kOlaTexts[] = {
+    {"txt_setup_ola_universe", "Universe:", &GeneralOptionsFields::txt_setup_ola_universe},
+    {"txt_setup_ola_port", "olad RPC port:", &GeneralOptionsFields::txt_setup_ola_port},
 };
 
 QLineEdit* SendBox(const char* name, QWidget* parent) {
@@ -73,6 +86,7 @@ Tfrm_generaloptions::Tfrm_generaloptions(MainWindowCore& app, QWidget* parent)
         "On Exit");
     tabs->addTab(BuildChecksTab("tab_view", {{"check_setup_view_showstatus", "Show status bar"}}),
                  "View");
+    tabs->addTab(BuildOlaTab(), "OLA");
     for (const Check& c : kChecks) findChild<QCheckBox*>(c.name)->setEnabled(c.enabled);
 
     auto* ok = new QPushButton("OK - Save");
@@ -148,6 +162,25 @@ QWidget* Tfrm_generaloptions::BuildMidiTab() {
     return tab;
 }
 
+QWidget* Tfrm_generaloptions::BuildOlaTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName("tab_ola");
+    auto* enabled = new QCheckBox("Send the DMX levels to an OLA universe (olad)", tab);
+    enabled->setObjectName("check_setup_ola_enabled");
+    auto* form = new QFormLayout;
+    for (const OlaText& t : kOlaTexts) {
+        auto* edit = new QLineEdit(tab);
+        edit->setObjectName(t.name);
+        edit->setMaximumWidth(120);
+        form->addRow(t.caption, edit);
+    }
+    auto* layout = new QVBoxLayout(tab);
+    layout->addWidget(enabled);
+    layout->addLayout(form);
+    layout->addStretch();
+    return tab;
+}
+
 QWidget* Tfrm_generaloptions::BuildChecksTab(
     const char* name, const std::vector<std::pair<const char*, const char*>>& boxes) {
     auto* tab = new QWidget;
@@ -171,6 +204,9 @@ void Tfrm_generaloptions::FieldsToWidgets() {
     edit_midi_send_2->setText(QString::fromStdString(fields_.edit_midi_send_2));
     edit_midi_send_3->setText(QString::fromStdString(fields_.edit_midi_send_3));
     for (const Check& c : kChecks) findChild<QCheckBox*>(c.name)->setChecked(fields_.*c.field);
+    for (const OlaText& t : kOlaTexts) {
+        findChild<QLineEdit*>(t.name)->setText(QString::fromStdString(fields_.*t.field));
+    }
 }
 
 void Tfrm_generaloptions::WidgetsToFields() {
@@ -179,6 +215,9 @@ void Tfrm_generaloptions::WidgetsToFields() {
     fields_.edit_midi_send_2 = edit_midi_send_2->text().toStdString();
     fields_.edit_midi_send_3 = edit_midi_send_3->text().toStdString();
     for (const Check& c : kChecks) fields_.*c.field = findChild<QCheckBox*>(c.name)->isChecked();
+    for (const OlaText& t : kOlaTexts) {
+        fields_.*t.field = findChild<QLineEdit*>(t.name)->text().toStdString();
+    }
 }
 
 void Tfrm_generaloptions::RefreshHistories() {

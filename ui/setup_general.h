@@ -1,5 +1,5 @@
 #pragma once
-// Tfrm_generaloptions, "Setup - General Options": the settings in five tabs, the MIDI
+// Tfrm_generaloptions, "Setup - General Options": the settings in six tabs, the MIDI
 // input and output histories and a test message. Created hidden at start-up and kept for
 // the whole run, so its histories fill whether it is shown or not.
 
@@ -32,6 +32,7 @@ class Tfrm_generaloptions : public QWidget {
 
   private:
     QWidget* BuildMidiTab();
+    QWidget* BuildOlaTab();
     QWidget* BuildChecksTab(const char* name,
                             const std::vector<std::pair<const char*, const char*>>& boxes);
     void FieldsToWidgets();

@@ -1,0 +1,50 @@
+#include "platform/ola/ola_connection.h"
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <ola/Callback.h>
+#include <ola/network/IPV4Address.h>
+#include <ola/network/SocketAddress.h>
+#pragma GCC diagnostic pop
+
+namespace tessaro::platform::ola_client {
+
+bool OlaConnection::Open(std::uint16_t port, std::function<void()> on_closed) {
+    Close();
+    // Loopback only: olad listens there, and nothing of ours goes further.
+    socket_.reset(ola::network::TCPSocket::Connect(
+        ola::network::IPV4SocketAddress(ola::network::IPV4Address::Loopback(), port)));
+    if (!socket_) return false;
+    socket_->SetNoDelay();
+    client_ = std::make_unique<ola::client::OlaClient>(socket_.get());
+    if (!client_->Setup()) {
+        client_.reset();
+        socket_.reset();
+        return false;
+    }
+    on_closed_ = std::move(on_closed);
+    client_->SetCloseHandler(ola::NewSingleCallback(this, &OlaConnection::Closed));
+    ss_.AddReadDescriptor(socket_.get());
+    return true;
+}
+
+void OlaConnection::Closed() {
+    // Inside the client's own read handler: the owner closes us later, not here.
+    if (on_closed_) on_closed_();
+}
+
+void OlaConnection::Close() {
+    closing_ = true;
+    if (client_) {
+        client_->Stop();
+        ss_.RemoveReadDescriptor(socket_.get());
+        client_.reset();
+    }
+    if (socket_) {
+        socket_->Close();
+        socket_.reset();
+    }
+    closing_ = false;
+}
+
+}  // namespace tessaro::platform::ola_client
