@@ -36,8 +36,11 @@ void OlaConnection::Closed() {
 void OlaConnection::Close() {
     closing_ = true;
     if (client_) {
-        client_->Stop();
+        // Out of the select server while the socket still has its descriptor: once closed,
+        // it could not be found there, and the next socket, given the same number, would
+        // never be read.
         ss_.RemoveReadDescriptor(socket_.get());
+        client_->Stop();
         client_.reset();
     }
     if (socket_) {
