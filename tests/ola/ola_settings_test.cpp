@@ -16,6 +16,7 @@ namespace tessaro::testing {
 namespace {
 
 struct FileCase {
+    const char* name;
     const char* ola_section;  // the [ola] lines of the file
     bool enabled;
     std::uint32_t universe;
@@ -52,36 +53,50 @@ const std::string kSwitchRule = "write 1 (on) or 0 (off)";
 INSTANTIATE_TEST_SUITE_P(
     Cases, OlaSettingsFile,
     ::testing::Values(
-        FileCase{"", false, 1, 9010, {}},  // no file: off, as before
-        FileCase{"[ola]\nenabled=1\nuniverse=0\nport=1\n", true, 0, 1, {}},
+        FileCase{"NoFileIsOff", "", false, 1, 9010, {}},
+        FileCase{"LowestValues", "[ola]\nenabled=1\nuniverse=0\nport=1\n", true, 0, 1, {}},
+        FileCase{"HighestValues",
+                 "[ola]\nenabled=0\nuniverse=4294967295\nport=65535\n",
+                 false,
+                 4294967295u,
+                 65535,
+                 {}},
         FileCase{
-            "[ola]\nenabled=0\nuniverse=4294967295\nport=65535\n", false, 4294967295u, 65535, {}},
-        FileCase{"[OLA]\nENABLED = 1\nuniverse=007\n", true, 7, 9010, {}},
-        FileCase{
-            "[ola]\nenabled=yes\n", false, 1, 9010, {Refused("enabled", "yes", kSwitchRule, "0")}},
-        FileCase{"[ola]\nenabled=2\nuniverse=1\n",
+            "CaseBlanksAndLeadingZeros", "[OLA]\nENABLED = 1\nuniverse=007\n", true, 7, 9010, {}},
+        FileCase{"EnabledYes",
+                 "[ola]\nenabled=yes\n",
+                 false,
+                 1,
+                 9010,
+                 {Refused("enabled", "yes", kSwitchRule, "0")}},
+        FileCase{"EnabledTwo",
+                 "[ola]\nenabled=2\nuniverse=1\n",
                  false,
                  1,
                  9010,
                  {Refused("enabled", "2", kSwitchRule, "0")}},
-        FileCase{"[ola]\nenabled=1\nuniverse=4294967296\nport=0\n",
+        FileCase{"UniverseAndPortOneTooHigh",
+                 "[ola]\nenabled=1\nuniverse=4294967296\nport=0\n",
                  true,
                  1,
                  9010,
                  {Refused("universe", "4294967296", kUniverseRule, "1"),
                   Refused("port", "0", kPortRule, "9010")}},
-        FileCase{"[ola]\nenabled=1\nuniverse=-1\nport=65536\n",
+        FileCase{"NegativeUniverseAndPortTooHigh",
+                 "[ola]\nenabled=1\nuniverse=-1\nport=65536\n",
                  true,
                  1,
                  9010,
                  {Refused("universe", "-1", kUniverseRule, "1"),
                   Refused("port", "65536", kPortRule, "9010")}},
-        FileCase{"[ola]\nuniverse=1 2\nport=99999999999999999999\n",
+        FileCase{"BlankInsideAndTooManyDigits",
+                 "[ola]\nuniverse=1 2\nport=99999999999999999999\n",
                  false,
                  1,
                  9010,
                  {Refused("universe", "1 2", kUniverseRule, "1"),
-                  Refused("port", "99999999999999999999", kPortRule, "9010")}}));
+                  Refused("port", "99999999999999999999", kPortRule, "9010")}}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 TEST(OlaSettings, SaveWritesTheSectionAfterTheOthersAndReadsBackTheSame) {
     OlaProgram p;
