@@ -9,6 +9,7 @@ packages=(
   librtmidi-dev libasound2-dev jackd2 libjack-jackd2-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libjpeg62-turbo-dev
+  ola libola-dev
   clang libclang-rt-14-dev
   xvfb xauth
   g++-mingw-w64-x86-64 wine64
@@ -26,6 +27,14 @@ sudo_cmd=()
 [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q
+# No service starts on the way: the ola package would start the system's olad, whose Art-Net
+# plugin sends to the network; the tests start an olad of their own.
+policy=/usr/sbin/policy-rc.d
+if [[ ! -e $policy ]]; then
+  printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$policy" >/dev/null
+  "${sudo_cmd[@]}" chmod 755 "$policy"
+  trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
+fi
 # jackd2, its headers and librtmidi-dev in one call: librtmidi-dev alone brings JACK 1
 # libraries that a later jackd2 install would remove together with librtmidi-dev.
 "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -135,8 +135,13 @@ void Olad::Start() {
         }
         const passwd* nobody = ::getpwnam("nobody");
         if (nobody == nullptr) throw std::runtime_error("olad: this machine has no user 'nobody'");
-        argv = {setpriv, "--reuid=" + std::to_string(nobody->pw_uid),
-                "--regid=" + std::to_string(nobody->pw_gid), "--clear-groups", "--"};
+        // --pdeathsig: olad ends with the test, also when the test is killed.
+        argv = {setpriv,
+                "--reuid=" + std::to_string(nobody->pw_uid),
+                "--regid=" + std::to_string(nobody->pw_gid),
+                "--clear-groups",
+                "--pdeathsig=SIGTERM",
+                "--"};
     }
     for (const std::string& arg :
          {olad, std::string("--config-dir"), config_, std::string("--rpc-port"),
