@@ -70,6 +70,11 @@ TEST_F(SettingsFileTest, FirstSaveWritesAllFourteenKeysInOrder) {
                                       "reset_device=1",
                                       "[view]",
                                       "view_showstatus=0",
+                                      // then the OLA output's own section
+                                      "[ola]",
+                                      "enabled=0",
+                                      "universe=1",
+                                      "port=9010",
                                   }));
 }
 
