@@ -23,12 +23,14 @@ bool OlaConnection::Open(std::uint16_t port, std::function<void()> on_closed) {
         return false;
     }
     on_closed_ = std::move(on_closed);
-    client_->SetCloseHandler(ola::NewSingleCallback(this, &OlaConnection::Closed));
+    close_handler_ = ola::NewSingleCallback(this, &OlaConnection::Closed);
+    client_->SetCloseHandler(close_handler_);
     ss_.AddReadDescriptor(socket_.get());
     return true;
 }
 
 void OlaConnection::Closed() {
+    close_handler_ = nullptr;  // runs once and deletes itself
     // Inside the client's own read handler: the owner closes us later, not here.
     if (on_closed_) on_closed_();
 }
@@ -40,6 +42,10 @@ void OlaConnection::Close() {
         // it could not be found there, and the next socket, given the same number, would
         // never be read.
         ss_.RemoveReadDescriptor(socket_.get());
+        // The client neither runs nor deletes a close handler when we close first.
+        client_->SetCloseHandler(nullptr);
+        delete close_handler_;
+        close_handler_ = nullptr;
         client_->Stop();
         client_.reset();
     }

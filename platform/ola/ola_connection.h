@@ -41,6 +41,7 @@ class OlaConnection {
     std::unique_ptr<ola::network::TCPSocket> socket_;
     std::unique_ptr<ola::client::OlaClient> client_;
     std::function<void()> on_closed_;
+    ola::SingleUseCallback0<void>* close_handler_ = nullptr;  // ours until it has run
     bool closing_ = false;  // answers to pending requests may run while closing
 };
 
