@@ -125,6 +125,19 @@ Olad::~Olad() {
 }
 
 void Olad::Start() {
+    // Another program may take the port between our pick and olad's bind: the first start
+    // tries other ports; a restart keeps its port, which its clients know.
+    const int attempts = started_before_ ? 1 : 3;
+    for (int attempt = 1;; ++attempt) {
+        if (Launch()) break;
+        const std::string log = Log();
+        if (attempt >= attempts) throw std::runtime_error("olad did not come up; its log:\n" + log);
+        port_ = FreeLoopbackPort();
+    }
+    started_before_ = true;
+}
+
+bool Olad::Launch() {
     const std::string olad = Found({"/usr/bin/olad", "/usr/local/bin/olad"});
     if (olad.empty()) throw std::runtime_error("olad is not installed (Debian package ola)");
     std::vector<std::string> argv;
@@ -158,11 +171,11 @@ void Olad::Start() {
             return probe.connected() && probe.ActivePlugins().has_value();
         },
         std::chrono::seconds(30));
-    if (!answers || !process_->Running()) {
-        const std::string log = Log();
-        process_.reset();
-        throw std::runtime_error("olad did not come up; its log:\n" + log);
-    }
+    // Ours answers: another olad at the port would leave ours ended.
+    if (answers && process_->Running()) return true;
+    process_->Stop();
+    process_.reset();
+    return false;
 }
 
 void Olad::Stop() {

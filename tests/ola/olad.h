@@ -49,7 +49,10 @@ class Olad {
     static const std::vector<std::string>& DisabledPlugins();
 
   private:
+    bool Launch();  // false when olad ended before it answered
+
     std::uint32_t universe_;
+    bool started_before_ = false;
     std::uint16_t port_ = 0;
     TempFolder temp_;
     std::string config_;

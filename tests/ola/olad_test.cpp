@@ -153,8 +153,8 @@ TEST_F(OladTest, ABurstSendsAtMostOneFramePerRefreshPeriodAndAlwaysItsLastLevels
     }
     ASSERT_TRUE(UniverseHolds(olad.port(), 1, kLast & 0xFF)) << "the burst's last levels";
     EXPECT_TRUE(UniverseHolds(olad.port(), 2, kLast >> 8));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
     const auto frames = output.answered_frames() - before;
+    const auto elapsed = std::chrono::steady_clock::now() - start;  // after the count
     // However slow this machine was, no more frames than refresh periods went by.
     EXPECT_LE(frames, static_cast<std::uint64_t>(elapsed / options.frame_period) + 2)
         << frames << " frames in " << std::chrono::duration<double>(elapsed).count() << " s";
