@@ -1,6 +1,6 @@
 // The whole program from a control surface to the lights: the real `tessaro` on the
 // offscreen platform, configured only through its settings file; a control surface of the
-// tests on a private JACK server (started by the CTest fixture); an olad of the test's own.
+// tests on the end-to-end tests' private JACK server (a CTest fixture); an olad of its own.
 // A fader moved on the surface arrives as its patched channel's level in the universe.
 #include <gtest/gtest.h>
 

@@ -53,11 +53,10 @@ class OlaWindows : public ::testing::Test {
         program->Show();
         return *program;
     }
+    // The status texts are redrawn once per display frame.
     QString Status() { return program->main_window().findChild<QLabel*>("lbl_ola_status")->text(); }
     bool StatusBecomes(const QString& text) {
-        for (int i = 0; i < 2000 && Status() != text; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        }
+        for (int i = 0; i < 2000 && Status() != text; ++i) QTest::qWait(10);
         return Status() == text;
     }
     QStringList Boxes() {
@@ -83,7 +82,7 @@ class OlaWindows : public ::testing::Test {
 
 TEST_F(OlaWindows, TheOlaTabSwitchesTheOutputOnAndTheStatusPanelFollowsItsState) {
     TessaroProgram& p = Start("[view]\nview_showstatus=1\n");
-    EXPECT_EQ(Status(), "Off");
+    EXPECT_TRUE(StatusBecomes("Off"));
     p.main_window().GeneralOptions1Click();
     Tfrm_generaloptions& options = p.general_options();
     auto* enabled = options.findChild<QCheckBox*>("check_setup_ola_enabled");
@@ -99,7 +98,7 @@ TEST_F(OlaWindows, TheOlaTabSwitchesTheOutputOnAndTheStatusPanelFollowsItsState)
     QTest::mouseClick(options.findChild<QPushButton*>("BitBtn1"), Qt::LeftButton);
     EXPECT_FALSE(options.isVisible());
     EXPECT_EQ(universes, std::vector<std::uint32_t>{4});
-    EXPECT_EQ(Status(), "Connecting");
+    EXPECT_TRUE(StatusBecomes("Connecting"));
     std::thread([&] { current->SetState(platform::UniverseState::NoDaemon); }).join();
     EXPECT_TRUE(StatusBecomes("No olad"));
     std::thread([&] { current->SetState(platform::UniverseState::Online); }).join();
@@ -117,7 +116,7 @@ TEST_F(OlaWindows, ARefusedPortIsShownAndTheWindowStaysOpenWithNothingSaved) {
                                    "to 65535."});
     EXPECT_TRUE(options.isVisible());
     EXPECT_TRUE(universes.empty());
-    EXPECT_EQ(Status(), "Off");
+    EXPECT_TRUE(StatusBecomes("Off"));
 }
 
 }  // namespace
