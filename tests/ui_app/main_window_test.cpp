@@ -11,12 +11,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "device/device_file.h"
 #include "dispatch/midiunit.h"
+#include "dmx/patch_grid.h"
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost_qt/qt_ui_thread.h"
 #include "tests/support/recording_doubles.h"
@@ -218,17 +221,73 @@ TEST_F(Program, TheTabAreaSlidesInAndTheStartTimerLoadsTheDeviceFile) {
 }
 
 TEST_F(Program, ClosingResetsTheControllerButExitDoesNot) {
-    TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
-    TDeviceDef& device = p.core().core.device;
-    device.faders.count = 3;
-    device.fader(1) = {176, 81, {}};
-    device.fader(2) = {176, 82, {}};
-    device.buttons.count = 2;
-    device.button(1) = {144, 5, {}};
+    const struct {
+        const char* name;
+        bool exit_first;
+        std::size_t resets;
+    } cases[] = {{"closing", false, 3}, {"Exit", true, 0}};
+    for (const auto& c : cases) {
+        TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
+        TDeviceDef& device = p.core().core.device;
+        device.faders.count = 3;
+        device.fader(1) = {176, 81, {}};
+        device.fader(2) = {176, 82, {}};
+        device.buttons.count = 2;
+        device.button(1) = {144, 5, {}};
+        const std::size_t before = midi.SentShort(0).size();
+        if (c.exit_first) p.main_window().Exit1Click();
+        EXPECT_TRUE(p.main_window().close()) << c.name;
+        EXPECT_EQ(midi.SentShort(0).size() - before, c.resets) << c.name;
+        program.reset();
+    }
+}
 
-    p.main_window().Exit1Click();
-    p.main_window().close();
-    EXPECT_TRUE(midi.SentShort(0).empty());
+// However the program ends, the command list window tells LJ that its five lists are
+// released, then lets go of them.
+TEST_F(Program, AtTheEndLjIsToldItsListsAreReleased) {
+    for (const bool exit_first : {false, true}) {
+        windows.messages.clear();
+        windows.lj_window = 9;
+        TessaroProgram& p = Start("");
+        p.core().core.state.lj_window = 9;  // as the look-up tick finds it
+        const WindowHandle list_window = p.core().lj_lists.window();
+        ASSERT_NE(list_window, 0);
+        if (exit_first) p.main_window().Exit1Click();
+        EXPECT_TRUE(p.main_window().close());
+        EXPECT_TRUE(windows.messages.empty()) << "nothing before the window goes";
+        program.reset();
+        std::vector<testing::SentMessage> releases;
+        for (std::int32_t code : {310, 311, 312, 313, 314})
+            releases.push_back({9, 2624, code, static_cast<std::int32_t>(list_window)});
+        EXPECT_EQ(windows.messages, releases) << (exit_first ? "Exit" : "closing");
+    }
+}
+
+// A device definition that grows after the last show load gives the patch grid its new
+// rows at once, and "Apply Patch" stores them.
+TEST_F(Program, ThePatchGridFollowsTheDeviceDefinition) {
+    TessaroProgram& p = Start("");
+    const auto define_faders = [&](int n) {
+        TDeviceDef def{};
+        def.faders.count = n + 1;
+        for (int f = 1; f <= n; ++f) def.fader(f) = {176, 80 + f, {}};
+        const DeviceImage image = BuildDeviceImage(def);
+        p.core().device_editor.LoadDeviceImage(image, "surface.tsd");
+    };
+    define_faders(2);
+    SetUpPatchGrid(p.core().core);  // as a show load does
+    define_faders(4);
+    auto* grid = p.main_window().findChild<QTableWidget*>("StringGrid1");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->verticalHeaderItem(3)->text(), "F: 4");
+    grid->item(3, 6)->setText("321");
+    QTest::mouseClick(
+        p.main_window().findChild<QWidget*>("FaderPatchTab")->findChild<QPushButton*>("BitBtn1"),
+        Qt::LeftButton);
+    EXPECT_EQ(p.core().core.show.fader(7, 4).dmxpatch, 321);
+    define_faders(1);
+    EXPECT_EQ(grid->rowCount(), 1);
 }
 
 TEST_F(Program, ClosingSendsZeroToFadersThenButtons) {
