@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -18,6 +19,7 @@
 #include <random>
 
 #include "device/device_file.h"
+#include "dispatch/commands.h"
 #include "dispatch/midiunit.h"
 #include "dmx/patch_grid.h"
 #include "platform/midi/virtual_midi_system.h"
@@ -124,6 +126,88 @@ TEST_F(Program, StatusPanelsShowOnlyWithTheStatusBarSetting) {
     EXPECT_FALSE(options.isVisible());
     EXPECT_EQ(form.height(), 588);
     EXPECT_LE(bottom_in_window(), 588);
+}
+
+// Every text that the status panels can show fits its label, in the font the window uses;
+// the panels share the window's whole width.
+TEST_F(Program, EveryStatusPanelTextFitsItsLabel) {
+    TessaroProgram& p = Start("[view]\nview_showstatus=1\n");
+    TForm1& form = p.main_window();
+    const auto fits = [](QLabel* label, const QString& text) {
+        return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
+    };
+    const QString big = "-2147483648";
+    const std::vector<std::pair<const char*, QStringList>> fields{
+        {"lbl_midi_status", {"Connected", "No connection", "No Device connected"}},
+        {"lbl_midi_sent", {"255 - 255 - 255", "0 - 0 - 0"}},
+        {"lbl_midi_received", {"255 - 255 - 255", "176 - 127 - 127"}},
+        {"lbl_midi_translation", {"Button (128) = 127", "Fader (128) = 127"}},
+        {"lbl_lj_status", {"Online", "Offline"}},
+        {"lbl_lj_cmd",
+         {"Cuelist : " + big, "Cue : " + big, "Seq on : " + big, "Seq off : " + big,
+          "BGCue : " + big, "Hotkey down : " + big, "Hotkey up : " + big}},
+        {"lbl_currentpage", {"P 16 - ", "P 16 - Second act opening"}},
+    };
+    for (const auto& [name, texts] : fields) {
+        auto* label = form.findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        for (const QString& text : texts) {
+            EXPECT_TRUE(fits(label, text)) << name << " cuts \"" << text.toStdString() << "\"";
+        }
+    }
+    const QStringList captions{
+        "Midi Status:",       "Midi cmd sent:", "Midi cmd received:",       "Cmd translation:",
+        "LJ Status:",         "Last LJ cmd:",   "Count of running macros:", "Next called macro:",
+        "Last Fader action:", "Current page:"};
+    for (const QString& caption : captions) {
+        QLabel* found = nullptr;
+        for (auto* label : form.findChildren<QLabel*>()) {
+            if (label->text() == caption) found = label;
+        }
+        ASSERT_NE(found, nullptr) << caption.toStdString();
+        EXPECT_TRUE(fits(found, caption)) << "caption cut: " << caption.toStdString();
+    }
+    const QWidget* midi = form.findChild<QWidget*>("pnl_midi_status");
+    const QWidget* lj = form.findChild<QWidget*>("pnl_lj_status");
+    const QWidget* application = form.findChild<QWidget*>("pnl_application_status");
+    EXPECT_LT(midi->geometry().right(), lj->geometry().left());
+    EXPECT_LT(lj->geometry().right(), application->geometry().left());
+    EXPECT_EQ(application->mapTo(&form, QPoint(application->width(), 0)).x(), 780 - 8)
+        << "the panels leave part of the window unused";
+}
+
+// A page label too long for its place is cut, and the tooltip shows the whole text; the
+// neighbouring caption keeps its place.
+TEST_F(Program, ALongPageLabelIsElidedWithTheWholeTextInItsTooltip) {
+    TessaroProgram& p = Start("[view]\nview_showstatus=1\n");
+    TForm1& form = p.main_window();
+    auto* label = form.findChild<QLabel*>("lbl_currentpage");
+    QLabel* caption = nullptr;
+    for (auto* l : form.findChildren<QLabel*>()) {
+        if (l->text() == "Current page:") caption = l;
+    }
+    ASSERT_NE(caption, nullptr);
+    const QRect caption_before = caption->geometry();
+    const QRect label_before = label->geometry();
+    const auto tooltip = [&] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(label, &help);
+        return label->toolTip();
+    };
+
+    p.core().core.show.page(16).label.assign(std::string(30, 'W'));
+    SetPage(p.core().core, 16);
+    const QString whole = "P 16 - " + QString(30, 'W');
+    EXPECT_EQ(label->text(), whole);
+    QApplication::processEvents();
+    EXPECT_EQ(caption->geometry(), caption_before);
+    EXPECT_EQ(label->geometry(), label_before);
+    EXPECT_GT(label->fontMetrics().horizontalAdvance(whole), label->contentsRect().width());
+    EXPECT_EQ(tooltip(), whole);
+
+    p.core().core.show.page(2).label.assign("Intro");
+    SetPage(p.core().core, 2);
+    EXPECT_EQ(tooltip(), QString()) << "a text that fits needs no tooltip";
 }
 
 TEST_F(Program, AConfiguredDeviceConnectsAndReceivedMessagesReachTheStatusPanel) {
