@@ -24,6 +24,7 @@
 #include "ui/main_footer.h"
 #include "ui/page_options_tab.h"
 #include "ui/show_file_dialog.h"
+#include "ui/tool_window_place.h"
 
 namespace tessaro {
 namespace {
@@ -344,6 +345,13 @@ void TForm1::SetTabAreaTop(int top) {
 
 void TForm1::Bring(QWidget* window) {
     if (window == nullptr) return;
+    // The command lists open beside the window whose action fields they are dragged onto,
+    // and beside each other.
+    if (!window->isVisible() && (window == tools_.ljcmd || window == tools_.internalcmd)) {
+        QWidget* other = window == tools_.ljcmd ? tools_.internalcmd : tools_.ljcmd;
+        PlaceBesideMainWindow(*window, *this,
+                              other != nullptr && other->isVisible() ? other : nullptr);
+    }
     window->show();
     window->raise();
     window->activateWindow();

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include "ui/qt_operator_messages.h"
 #include "ui/tessaro_application.h"
 #include "ui/tessaro_program.h"
+#include "ui/tool_window_place.h"
 
 namespace tessaro {
 namespace {
@@ -208,6 +210,57 @@ TEST_F(Program, ALongPageLabelIsElidedWithTheWholeTextInItsTooltip) {
     p.core().core.show.page(2).label.assign("Intro");
     SetPage(p.core().core, 2);
     EXPECT_EQ(tooltip(), QString()) << "a text that fits needs no tooltip";
+}
+
+// The command lists open beside the main window, never over its action fields, and each
+// is wide enough for its caption.
+TEST_F(Program, CommandListsOpenBesideTheMainWindow) {
+    // A title bar's icon and its minimise, maximise and close buttons: four of 24 pixels.
+    constexpr int kTitleBarRoom = 4 * 24;
+    TessaroProgram& p = Start("");
+    TForm1& form = p.main_window();
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_GE(screen.width(), 1600) << "the tests' screen is 1920 pixels wide";
+    form.move(200, 100);
+    QTest::mouseClick(form.findChild<QPushButton*>("btn_ljcommandlist"), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton*>("btn_internalcommandlist"), Qt::LeftButton);
+    const ToolWindows& tools = p.tool_windows();
+    for (QWidget* tool : {tools.ljcmd, tools.internalcmd}) {
+        const std::string name = tool->windowTitle().toStdString();
+        ASSERT_TRUE(tool->isVisible()) << name;
+        EXPECT_FALSE(tool->frameGeometry().intersects(form.frameGeometry())) << name;
+        EXPECT_TRUE(screen.contains(tool->frameGeometry())) << name;
+        QFont bold = tool->font();
+        bold.setBold(true);
+        EXPECT_GE(tool->width(), QFontMetrics(bold).horizontalAdvance(tool->windowTitle()) + kTitleBarRoom)
+            << name << " is too narrow for its caption";
+    }
+    EXPECT_FALSE(tools.ljcmd->frameGeometry().intersects(tools.internalcmd->frameGeometry()));
+
+    // Moved by the operator, an open window stays where it is when opened again.
+    tools.ljcmd->move(1500, 20);
+    QTest::mouseClick(form.findChild<QPushButton*>("btn_ljcommandlist"), Qt::LeftButton);
+    EXPECT_EQ(tools.ljcmd->pos(), QPoint(1500, 20));
+}
+
+TEST(ToolWindowPlace, RightThenLeftThenTheScreensEdge) {
+    const QSize tool(300, 400);
+    const QRect wide(0, 0, 1920, 1080);
+    // Room on the right.
+    EXPECT_EQ(BesideMainWindow(QRect(100, 50, 780, 600), tool, wide),
+              QPoint(100 + 780 + kToolWindowGap, 50));
+    // Beside the main window and another tool window standing at its right.
+    EXPECT_EQ(BesideMainWindow(QRect(100, 50, 780 + 8 + 420, 600), tool, wide),
+              QPoint(100 + 780 + 8 + 420 + kToolWindowGap, 50));
+    // The main window at the right edge: the left side.
+    EXPECT_EQ(BesideMainWindow(QRect(1100, 50, 780, 600), tool, wide),
+              QPoint(1100 - kToolWindowGap - 300, 50));
+    // No room on either side: at the screen's right edge, on the screen.
+    EXPECT_EQ(BesideMainWindow(QRect(100, 50, 780, 600), tool, QRect(0, 0, 1024, 768)),
+              QPoint(1024 - 300, 50));
+    // Never below the screen's bottom.
+    EXPECT_EQ(BesideMainWindow(QRect(0, 600, 780, 400), tool, QRect(0, 0, 1920, 800)),
+              QPoint(780 + kToolWindowGap, 400));
 }
 
 TEST_F(Program, AConfiguredDeviceConnectsAndReceivedMessagesReachTheStatusPanel) {
@@ -402,7 +455,8 @@ TEST_F(Program, AFailedAutosaveKeepsTheProgramOpenAndSaysWhy) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", TESSARO_TEST_PLATFORM);
     tessaro::TessaroApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
