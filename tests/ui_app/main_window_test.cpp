@@ -200,8 +200,7 @@ TEST_F(Program, ALongPageLabelIsElidedWithTheWholeTextInItsTooltip) {
     p.core().core.show.page(16).label.assign(std::string(30, 'W'));
     SetPage(p.core().core, 16);
     const QString whole = "P 16 - " + QString(30, 'W');
-    EXPECT_EQ(label->text(), whole);
-    QApplication::processEvents();
+    QTRY_COMPARE(label->text(), whole);  // redrawn at the next display frame
     EXPECT_EQ(caption->geometry(), caption_before);
     EXPECT_EQ(label->geometry(), label_before);
     EXPECT_GT(label->fontMetrics().horizontalAdvance(whole), label->contentsRect().width());
@@ -209,6 +208,7 @@ TEST_F(Program, ALongPageLabelIsElidedWithTheWholeTextInItsTooltip) {
 
     p.core().core.show.page(2).label.assign("Intro");
     SetPage(p.core().core, 2);
+    QTRY_COMPARE(label->text(), QString("P 2 - Intro"));
     EXPECT_EQ(tooltip(), QString()) << "a text that fits needs no tooltip";
 }
 
@@ -232,7 +232,8 @@ TEST_F(Program, CommandListsOpenBesideTheMainWindow) {
         EXPECT_TRUE(screen.contains(tool->frameGeometry())) << name;
         QFont bold = tool->font();
         bold.setBold(true);
-        EXPECT_GE(tool->width(), QFontMetrics(bold).horizontalAdvance(tool->windowTitle()) + kTitleBarRoom)
+        EXPECT_GE(tool->width(),
+                  QFontMetrics(bold).horizontalAdvance(tool->windowTitle()) + kTitleBarRoom)
             << name << " is too narrow for its caption";
     }
     EXPECT_FALSE(tools.ljcmd->frameGeometry().intersects(tools.internalcmd->frameGeometry()));
