@@ -1,7 +1,7 @@
 #include "ui/elided_label.h"
 
-#include <QPainter>
 #include <QEvent>
+#include <QPainter>
 
 namespace tessaro {
 
