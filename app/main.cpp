@@ -12,6 +12,7 @@
 #include "platform/instance/instance_lock.h"
 #include "platform/uipost_qt/qt_ui_thread.h"
 #include "ui/desktop_shell_open.h"
+#include "ui/end_signals.h"
 #include "ui/qt_operator_messages.h"
 #include "ui/tessaro_application.h"
 #include "ui/tessaro_program.h"
@@ -110,6 +111,8 @@ int main(int argc, char* argv[]) {
         tessaro::TessaroProgram program(services, shell);
         program.main_window().installEventFilter(&closing);
         program.Show();
+        tessaro::EndSignals end_signals([&program] { program.main_window().close(); },
+                                        [&program] { program.main_window().Exit1Click(); });
         ScheduleScreenshot(program.main_window());
         result = application.exec();
         // Closed by the operator (not "Exit"): the window has gone.

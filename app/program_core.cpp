@@ -22,12 +22,20 @@ ProgramCore::ProgramCore(const ProgramServices& services)
     core.lj = &lj;
     core.messages = &services.messages;
     device_editor.save_settings = [this] { app.SaveSettings(); };
+    // The patch grid's rows are the defined faders, from the moment they are defined.
+    core.notices.subscribe([this](Changed what) {
+        if (what == Changed::DeviceDefinition) FollowDeviceDefinition(core);
+    });
     main_window_ = windows_.CreateLocalWindow("TForm1", &unanswered_);
     lj.SetMainWindow(main_window_);
     lj.SetCommandListWindow(lj_lists.window());
 }
 
+// The command list window goes at program end, closed or "Exit": LJ is told that its lists
+// are released, then the window lets go of them.
 ProgramCore::~ProgramCore() {
+    lj.ReleaseCommandLists();
+    lj_lists.ReleaseAll();
     windows_.DestroyLocalWindow(main_window_);
 }
 

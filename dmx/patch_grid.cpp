@@ -1,7 +1,7 @@
 #include "dmx/patch_grid.h"
 
-#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "model/errors.h"
 #include "model/int_text.h"
@@ -12,13 +12,37 @@ int PatchFaderCount(const Core& core) {
     return core.device.definedFaders();
 }
 
-void SetUpPatchGrid(Core& core) {
-    const int n = PatchFaderCount(core);
-    TextGrid& grid = core.patch_grid;
+namespace {
+
+// One header row and one row per defined fader, with their headers.
+void SizeAndHead(TextGrid& grid, int n) {
     grid.setRowCount(n + 1);
     for (int p = 1; p <= kPageCount; ++p) grid.setCell(p, 0, "P: " + std::to_string(p));
     for (int f = 1; f <= n; ++f) grid.setCell(0, f, "F: " + std::to_string(f));
+}
+
+}  // namespace
+
+void SetUpPatchGrid(Core& core) {
+    SizeAndHead(core.patch_grid, PatchFaderCount(core));
     RefreshPatchGrid(core);
+}
+
+void FollowDeviceDefinition(Core& core) {
+    const int n = PatchFaderCount(core);
+    TextGrid& grid = core.patch_grid;
+    // A row without its header was no fader's row: it gets the records' values.
+    std::vector<int> fresh;
+    for (int f = 1; f <= n; ++f) {
+        if (grid.cell(0, f) != "F: " + std::to_string(f)) fresh.push_back(f);
+    }
+    SizeAndHead(grid, n);
+    for (int f : fresh) {
+        for (int p = 1; p <= kPageCount; ++p) {
+            grid.setCell(p, f, std::to_string(core.show.fader(p, f).dmxpatch));
+        }
+    }
+    core.notices.notify(Changed::PatchGrid);
 }
 
 void RefreshPatchGrid(Core& core) {
@@ -32,8 +56,7 @@ void RefreshPatchGrid(Core& core) {
 }
 
 void ApplyPatch(Core& core) {
-    // Faders defined after the last show load have no row yet; they keep their patch.
-    const int n = std::min(PatchFaderCount(core), core.patch_grid.rowCount() - 1);
+    const int n = PatchFaderCount(core);
     for (int p = 1; p <= kPageCount; ++p) {
         for (int f = 1; f <= n; ++f) {
             const std::int32_t value = StrToInt(core.patch_grid.cell(p, f));

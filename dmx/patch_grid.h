@@ -12,11 +12,15 @@ inline constexpr int kMaxPatch = kDmxChannels;  // 0 = not patched, 1..512 a cha
 // "F: 1".."F: n", then the values.
 void SetUpPatchGrid(Core& core);
 
+// The device definition changed: the grid keeps one row per defined fader. Rows that stay
+// keep their cells (typed and not yet applied, too); a new fader's row shows its patches.
+void FollowDeviceDefinition(Core& core);
+
 // Writes every defined fader's patch on every page into its cell; size and headers stay.
 void RefreshPatchGrid(Core& core);
 
-// Stores the cells in the order page 1..16, fader 1..n. A cell that is not an integer raises
-// ConversionError, one outside 0..512 raises TessaroError naming the cell; the cells before
+// Stores the cells in the order page 1..16, fader 1..n (every row). A cell that is not an integer
+// raises ConversionError, one outside 0..512 raises TessaroError naming the cell; the cells before
 // it stay applied. No level moves.
 void ApplyPatch(Core& core);
 

@@ -22,9 +22,9 @@ struct FaderEditorView {
     int TrackBar2 = 127;  // slider value: 127 - position (0 at the top)
     int lbl_fader_dmxpatch = 0;
     std::string txt_fader_action_up;
-    int lbl_fader_threshold_up = 0;
+    int lbl_fader_threshold_up = 1;  // what every fader record holds until a show is loaded
     std::string txt_fader_action_down;
-    int lbl_fader_threshold_down = 0;
+    int lbl_fader_threshold_down = 1;
     bool check_fader_ignorepage = false;
     bool check_fader_ignoreflash = false;
     bool ignorepage_enabled = true;

@@ -17,6 +17,7 @@
 #include "dmx/patch_grid.h"
 #include "ui/action_drop_field.h"
 #include "ui/error_report.h"
+#include "ui/fader_slider.h"
 #include "ui/latin1_text.h"
 #include "ui/up_down.h"
 
@@ -139,12 +140,8 @@ QWidget* ControlDetailTab::BuildFaderEditor() {
     btn_fader_jump_->setObjectName("btn_fader_jump");
     txt_fader_caption_ = new QLineEdit(group);
     txt_fader_caption_->setObjectName("txt_fader_caption");
-    // 0 at the top, 127 at the bottom: a higher position stands higher.
-    TrackBar2_ = new QSlider(Qt::Vertical, group);
+    TrackBar2_ = new FaderSlider(group);
     TrackBar2_->setObjectName("TrackBar2");
-    TrackBar2_->setRange(0, 127);
-    TrackBar2_->setInvertedAppearance(true);
-    TrackBar2_->setInvertedControls(true);
     TrackBar2_->setMinimumHeight(120);
     lbl_fader_dmxpatch_ = NumberLabel("lbl_fader_dmxpatch", group);
     updown_fader_dmxpatch_ = new UpDown("updown_fader_dmxpatch", group);

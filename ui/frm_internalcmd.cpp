@@ -7,6 +7,7 @@
 
 #include "ui/drag_source_edit.h"
 #include "ui/latin1_text.h"
+#include "ui/tool_window_place.h"
 #include "ui/up_down.h"
 
 namespace tessaro {
@@ -45,6 +46,7 @@ Tfrm_internalcmd::Tfrm_internalcmd(Core& core, QWidget* parent)
     connect(UpDown_page_, &UpDown::upClicked, this, [this] { UpDown_pageClick(+1); });
     connect(UpDown_page_, &UpDown::downClicked, this, [this] { UpDown_pageClick(-1); });
     connect(BitBtn1_, &QPushButton::clicked, this, &QWidget::hide);
+    setMinimumWidth(WidthForCaption(*this));
 }
 
 void Tfrm_internalcmd::UpDown_pageClick(int delta) {

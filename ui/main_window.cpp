@@ -4,21 +4,27 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 #include "ui/control_detail_tab.h"
+#include "ui/elided_label.h"
 #include "ui/info_menu.h"
 #include "ui/main_footer.h"
 #include "ui/page_options_tab.h"
 #include "ui/show_file_dialog.h"
+#include "ui/tool_window_place.h"
 
 namespace tessaro {
 namespace {
@@ -187,62 +193,115 @@ void TForm1::BuildStatusLineAndFooter(QWidget* client) {
 void TForm1::BuildStatusPanels(QWidget* client) {
     // Below the line that the shorter window height cuts off.
     const int top = kHeightWithoutStatus - menuBar()->sizeHint().height() + 2;
+    const int height = kRowHeight * 5 + 6;
+    enum class Place { Beside, Below, Elided };  // where a field stands from its caption
     struct Row {
         const char* caption;
         const char* field;
+        Place place;
+        std::vector<const char*> widest;  // the widest texts the field can show
     };
     struct Panel {
         const char* name;
         const char* title;
-        int width;
         std::vector<Row> rows;
     };
     const Panel panels[] = {
         {"pnl_midi_status",
          "MIDI",
-         280,
-         {{"Midi Status:", "lbl_midi_status"},
-          {"Midi cmd sent:", "lbl_midi_sent"},
-          {"Midi cmd received:", "lbl_midi_received"},
-          {"Cmd translation:", "lbl_midi_translation"}}},
+         {{"Midi Status:",
+           "lbl_midi_status",
+           Place::Beside,
+           {"No Device connected", "No connection"}},
+          {"Midi cmd sent:", "lbl_midi_sent", Place::Beside, {"255 - 255 - 255"}},
+          {"Midi cmd received:", "lbl_midi_received", Place::Beside, {"255 - 255 - 255"}},
+          {"Cmd translation:",
+           "lbl_midi_translation",
+           Place::Beside,
+           {"Button (128) = 127", "Fader (128) = 127"}}}},
         {"pnl_lj_status",
          "LJ",
-         160,
-         {{"LJ Status:", "lbl_lj_status"},
-          {"Last LJ cmd:", "lbl_lj_cmd"},
-          {"OLA Status:", "lbl_ola_status"}}},
+         {{"LJ Status:", "lbl_lj_status", Place::Beside, {"Offline", "Online", "No answer"}},
+          // LJ's commands carry any 32-bit number: the field has the panel's whole width.
+          {"Last LJ cmd:",
+           "lbl_lj_cmd",
+           Place::Below,
+           {"Hotkey down : -2147483648", "Seq off : -2147483648", "Cuelist : -2147483648"}},
+          {"OLA Status:",
+           "lbl_ola_status",
+           Place::Beside,
+           {"Off", "Connecting", "Online", "No olad", "No answer"}}}},
         {"pnl_application_status",
          "Application",
-         kMainWindowWidth - 280 - 200 - 4 * kTabAreaLeft,
-         {{"Count of running macros:", "lbl_macros_count"},
-          {"Next called macro:", "lbl_macros_next"},
-          {"Last Fader action:", "lbl_fader_action"},
-          {"Current page:", "lbl_currentpage"}}},
+         {{"Count of running macros:", "lbl_macros_count", Place::Beside, {}},
+          {"Next called macro:", "lbl_macros_next", Place::Beside, {}},
+          {"Last Fader action:", "lbl_fader_action", Place::Beside, {}},
+          // The page label is the operator's text: cut where it must be, whole in a tooltip.
+          {"Current page:", "lbl_currentpage", Place::Elided, {}}}},
     };
-    int x = kTabAreaLeft;
+    constexpr int kMargin = 4, kGap = 6, kFrame = 2;
+    const QFontMetrics metrics(font());
+    const auto advance = [&](const char* text) { return metrics.horizontalAdvance(text) + 1; };
+
+    // The width each panel needs for its texts; the last one takes what is left.
+    std::vector<int> widths;
     for (const Panel& p : panels) {
+        int captions = 0, beside = 0, below = 0;
+        for (const Row& r : p.rows) {
+            int field = 0;
+            for (const char* text : r.widest) field = std::max(field, advance(text));
+            if (r.place == Place::Below) {
+                below = std::max({below, advance(r.caption), field});
+            } else {
+                captions = std::max(captions, advance(r.caption));
+                beside = std::max(beside, field);
+            }
+        }
+        widths.push_back(2 * (kMargin + kFrame) +
+                         std::max({advance(p.title), captions + kGap + beside, below}));
+    }
+    const int count = static_cast<int>(widths.size());
+    int used = kTabAreaLeft * (count + 1);
+    for (int i = 0; i + 1 < count; ++i) used += widths[static_cast<std::size_t>(i)];
+    widths.back() = kMainWindowWidth - used;
+
+    int x = kTabAreaLeft;
+    for (int i = 0; i < count; ++i) {
+        const Panel& p = panels[i];
         auto* frame = new QFrame(client);
         frame->setObjectName(p.name);
         frame->setFrameShape(QFrame::StyledPanel);
-        frame->setGeometry(x, top, p.width, kRowHeight * 5 + 6);
+        frame->setGeometry(x, top, widths[static_cast<std::size_t>(i)], height);
         auto* grid = new QGridLayout(frame);
-        grid->setContentsMargins(4, 2, 4, 2);
+        grid->setContentsMargins(kMargin, 2, kMargin, 2);
         grid->setSpacing(0);
-        grid->setHorizontalSpacing(6);
+        grid->setHorizontalSpacing(kGap);
         auto* title = new QLabel(p.title, frame);
         title->setStyleSheet("font-weight: bold;");
         grid->addWidget(title, 0, 0, 1, 2);
         int row = 1;
         for (const Row& r : p.rows) {
-            grid->addWidget(new QLabel(r.caption, frame), row, 0);
-            auto* field = new QLabel(frame);
+            auto* caption = new QLabel(r.caption, frame);
+            QLabel* field = r.place == Place::Elided ? new ElidedLabel(frame) : new QLabel(frame);
             field->setObjectName(r.field);
-            grid->addWidget(field, row, 1);
-            ++row;
+            if (r.place == Place::Below) {
+                grid->addWidget(caption, row++, 0, 1, 2);
+                grid->addWidget(field, row++, 0, 1, 2);
+            } else if (r.place == Place::Elided) {
+                // Its own row: a short caption, and the field takes the rest of the width.
+                auto* line = new QHBoxLayout;
+                line->setSpacing(kGap);
+                line->addWidget(caption);
+                line->addWidget(field, 1);
+                grid->addLayout(line, row++, 0, 1, 2);
+            } else {
+                grid->addWidget(caption, row, 0);
+                grid->addWidget(field, row++, 1);
+            }
         }
         grid->setColumnStretch(1, 1);
         grid->setRowStretch(row, 1);
-        x += p.width + kTabAreaLeft;
+        x += widths[static_cast<std::size_t>(i)] + kTabAreaLeft;
     }
 }
 
@@ -291,6 +350,13 @@ void TForm1::SetTabAreaTop(int top) {
 
 void TForm1::Bring(QWidget* window) {
     if (window == nullptr) return;
+    // The command lists open beside the window whose action fields they are dragged onto,
+    // and beside each other.
+    if (!window->isVisible() && (window == tools_.ljcmd || window == tools_.internalcmd)) {
+        QWidget* other = window == tools_.ljcmd ? tools_.internalcmd : tools_.ljcmd;
+        PlaceBesideMainWindow(*window, *this,
+                              other != nullptr && other->isVisible() ? other : nullptr);
+    }
     window->show();
     window->raise();
     window->activateWindow();

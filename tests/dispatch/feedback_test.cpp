@@ -43,13 +43,33 @@ TEST(Feedback, OutputHistoryKeepsTheLast29) {
     EXPECT_EQ(fx.core->status.output_history.lines().front(), "176 - 11 - 1");
 }
 
+// Sends the first `good` messages, then raises on every further one; counts every attempt.
+class FailingAfter : public ShortMessageOutput {
+  public:
+    explicit FailingAfter(int good) : good_(good) {}
+    void SendShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) override {
+        ++attempts;
+        if (attempts > good_) throw std::runtime_error("invalid handle");
+        sent.push_back({status, data1, data2});
+    }
+    std::vector<ShortMessage> sent;
+    int attempts = 0;
+
+  private:
+    int good_;
+};
+
 TEST(Feedback, AFailedSendLeavesBeforeTheMonitorAndStopsARefresh) {
     CoreFixture fx;
-    fx.DefineButtons(3);
-    fx.midi.fail_with = "invalid handle";
+    fx.DefineButtons(4);
+    FailingAfter output(1);
+    fx.core->midi_out = &output;
     EXPECT_THROW(RefreshButtonLeds(*fx.core), std::runtime_error);
-    EXPECT_EQ(fx.core->status.lbl_midi_sent, "");
-    EXPECT_EQ(fx.core->status.output_history.size(), 0u);
+    EXPECT_EQ(output.attempts, 2) << "the buttons after the failed one are skipped";
+    EXPECT_EQ(output.sent, (std::vector<ShortMessage>{{176, 73, 0}}));
+    // Only the message that went out reached the monitor and the history.
+    EXPECT_EQ(fx.core->status.lbl_midi_sent, "176 - 73 - 0");
+    EXPECT_EQ(fx.core->status.output_history.size(), 1u);
 }
 
 TEST(Feedback, LightsUseTheApplicableRecordAndTheSlotsLowBytes) {

@@ -115,18 +115,28 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"UnknownIntcmd", Action("intcmd", "pagejump", "3"), {}, "", 2, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// page+ on page 16 and page- on page 1 change nothing: no page, no text, no refresh.
 TEST(Pages, PageUpAndDownStopAtTheEndsWithoutRefreshing) {
-    CoreFixture fx;
-    fx.DefineButtons(2);
-    SetPage(*fx.core, 16);
-    fx.midi.sent.clear();
-    PageUp(*fx.core);
-    EXPECT_EQ(fx.core->state.current_page, 16);
-    SetPage(*fx.core, 1);
-    fx.midi.sent.clear();
-    PageDown(*fx.core);
-    EXPECT_EQ(fx.core->state.current_page, 1);
-    EXPECT_TRUE(fx.midi.sent.empty());
+    const struct {
+        const char* name;
+        int page;
+        void (*step)(Core&);
+    } cases[] = {{"page+ on 16", 16, PageUp}, {"page- on 1", 1, PageDown}};
+    for (const auto& c : cases) {
+        CoreFixture fx;
+        fx.DefineButtons(2);
+        fx.DefineFaders(2);
+        SetPage(*fx.core, c.page);
+        fx.midi.sent.clear();
+        fx.core->status.lbl_currentpage = "before";
+        fx.core->fader_editor.lbl_fader_id = "before";
+        c.step(*fx.core);
+        EXPECT_EQ(fx.core->state.current_page, c.page) << c.name;
+        EXPECT_TRUE(fx.midi.sent.empty()) << c.name << ": the surface was refreshed";
+        EXPECT_EQ(fx.core->status.lbl_currentpage, "before") << c.name;
+        EXPECT_EQ(fx.core->fader_editor.lbl_fader_id, "before")
+            << c.name << ": the editors were refreshed";
+    }
 }
 
 TEST(Pages, SetPageWritesThePageTextAndRefreshesFadersThenButtons) {

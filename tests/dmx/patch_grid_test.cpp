@@ -135,13 +135,44 @@ TEST(PatchGridTest, ChangingAPatchLeavesTheOldChannelsLevel) {
     EXPECT_EQ(fx.core->state.dmxLevel(4), 120);
 }
 
-TEST(PatchGridTest, FadersDefinedAfterTheGridWasBuiltKeepTheirPatch) {
+// Faders defined after the last show load get their rows at once, and "Apply Patch"
+// goes through them; rows that stay keep what was typed.
+TEST(PatchGridTest, TheGridFollowsANewDeviceDefinition) {
     PatchFixture fx;
-    fx.DefineFaders(5);
+    fx.core->patch_grid.setCell(2, 1, "77");  // typed, not applied yet
     fx.core->show.fader(1, 5).dmxpatch = 9;
+    fx.DefineFaders(5);
+    FollowDeviceDefinition(*fx.core);
+    const TextGrid& grid = fx.core->patch_grid;
+    ASSERT_EQ(grid.rowCount(), 6);
+    EXPECT_EQ(grid.cell(0, 5), "F: 5");
+    EXPECT_EQ(fx.Cell(1, 5), "9");
+    EXPECT_EQ(fx.Cell(16, 4), "0");
+    EXPECT_EQ(fx.Cell(2, 1), "77");
+    EXPECT_EQ(fx.Cell(16, 3), "512");
+
+    fx.core->patch_grid.setCell(3, 5, "40");
     ApplyPatch(*fx.core);
-    EXPECT_EQ(fx.core->show.fader(1, 5).dmxpatch, 9);
-    EXPECT_EQ(fx.core->show.fader(1, 1).dmxpatch, 5);
+    EXPECT_EQ(fx.core->show.fader(3, 5).dmxpatch, 40);
+    EXPECT_EQ(fx.core->show.fader(2, 1).dmxpatch, 77);
+
+    fx.DefineFaders(2);
+    FollowDeviceDefinition(*fx.core);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(PatchFaderCount(*fx.core), 2);
+}
+
+// Before any show load the grid has no headers; a definition gives it its rows.
+TEST(PatchGridTest, ADefinitionBeforeAnyShowGivesHeadersAndValues) {
+    CoreFixture fx;
+    fx.core->show.fader(4, 9).dmxpatch = 33;
+    fx.DefineFaders(9);
+    FollowDeviceDefinition(*fx.core);
+    EXPECT_EQ(fx.core->patch_grid.rowCount(), 10);
+    EXPECT_EQ(fx.core->patch_grid.cell(0, 9), "F: 9");
+    EXPECT_EQ(fx.core->patch_grid.cell(4, 0), "P: 4");
+    EXPECT_EQ(fx.core->patch_grid.cell(4, 9), "33");
+    EXPECT_EQ(fx.core->patch_grid.cell(1, 1), "0");
 }
 
 struct StepCase {

@@ -4,8 +4,10 @@
 // stand-in on a private link folder. Every process is stopped by its pid.
 
 #include <gtest/gtest.h>
+#include <jack/jack.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,8 +19,6 @@
 #include "dispatch/sendto_lj.h"
 #include "model/show.h"
 #include "tests/midi/jack_surface.h"
-
-#include <jack/jack.h>
 #include "tests/support/child_process.h"
 #include "tests/support/core_fixture.h"
 
@@ -139,12 +139,38 @@ class EndToEnd : public ::testing::Test {
         return from <= got.size() && std::find(got.begin() + static_cast<std::ptrdiff_t>(from),
                                                got.end(), message) != got.end();
     }
+    // The handle of the program's command list window, from its class link in the link folder.
+    std::string CommandListWindow() const {
+        std::error_code error;
+        const fs::path target =
+            fs::read_symlink(temp.path() + "/tessaro-link/class-Tfrm_ljcmd", error);
+        const std::string name = target.filename().string();
+        return name.starts_with("window-") ? name.substr(7) : "";
+    }
+    // The program ends by itself after `signal_number`; LJ then hears the five releases,
+    // each naming the command list window, and nothing after them.
+    void EndWithAndExpectTheReleases(int signal_number) {
+        const std::string window = CommandListWindow();
+        ASSERT_FALSE(window.empty()) << "the command list window has no class link";
+        program->Signal(signal_number);
+        const std::optional<int> status = program->WaitForExit(60s);
+        ASSERT_TRUE(status) << "the program did not end";
+        EXPECT_EQ(*status, 0) << Log();
+        program.reset();
+        for (const char* code : {"310", "311", "312", "313", "314"}) {
+            const auto line = lj_lines.NextMatching(
+                [](const std::string& l) { return l.starts_with("message "); }, 20s);
+            EXPECT_EQ(line.value_or("(none)"), std::string("message 2624 ") + code + " " + window);
+        }
+        EXPECT_FALSE(lj_lines.NextMatching(
+            [](const std::string& l) { return l.starts_with("message "); }, 1s));
+    }
     std::optional<std::string> LjLine(const std::string& exact) {
         return lj_lines.NextMatching([&](const std::string& l) { return l == exact; }, 60s);
     }
 
     static constexpr const char* kDevice = "e2e-surface:midi";
-    TempFolder temp;
+    TempFolder temp;  // before the programs: removed after they have stopped
     std::unique_ptr<JackSurface> surface_ = std::make_unique<JackSurface>("e2e-surface");
     std::unique_ptr<ChildProcess> lj, program;
     LineReader lj_lines{temp.path() + "/lj.out"};
@@ -206,6 +232,23 @@ TEST_F(EndToEnd, ASurfaceThatEndsAndComesBackIsTakenUpAgainWithItsPage) {
         << "the surface did not get its page back";
     surface_->Send({kButtonStatus, kFirstButton, 127});
     EXPECT_TRUE(LjLine("message 2026 12 1")) << "a press after the return did not reach LJ";
+}
+
+// Closing the main window (SIGTERM, as the desktop's session end does) runs the closing
+// steps, which reset the surface; then the command list window releases LJ's lists.
+TEST_F(EndToEnd, ClosingTheMainWindowResetsTheSurfaceAndReleasesLjsLists) {
+    const std::size_t mark = surface_->Received().size();
+    EndWithAndExpectTheReleases(SIGTERM);
+    EXPECT_TRUE(Has(Pack(kFaderStatus, kFirstFader, 0), mark)) << "fader 1 was not reset";
+    EXPECT_TRUE(Has(Pack(kButtonStatus, kFirstButton, 0), mark)) << "button 1 was not reset";
+}
+
+// "Exit" (SIGINT, Ctrl+C in the starting terminal) skips the closing steps; LJ's lists are
+// still released.
+TEST_F(EndToEnd, ExitReleasesLjsListsWithoutResettingTheSurface) {
+    const std::size_t mark = surface_->Received().size();
+    EndWithAndExpectTheReleases(SIGINT);
+    EXPECT_FALSE(Has(Pack(kFaderStatus, kFirstFader, 0), mark)) << "Exit reset the surface";
 }
 
 }  // namespace

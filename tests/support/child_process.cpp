@@ -86,6 +86,14 @@ int ChildProcess::Stop(std::chrono::milliseconds grace) {
     return status;
 }
 
+std::optional<int> ChildProcess::WaitForExit(std::chrono::milliseconds limit) {
+    if (pid_ <= 0) return std::nullopt;
+    const int status = Reap(pid_, std::chrono::steady_clock::now() + limit);
+    if (status == -2) return std::nullopt;
+    pid_ = -1;
+    return status;
+}
+
 void ChildProcess::Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);

@@ -46,6 +46,9 @@ class ChildProcess {
     // SIGTERM, then SIGKILL when it has not ended after `grace`; its exit status, or -1 when
     // it ended by a signal.
     int Stop(std::chrono::milliseconds grace = std::chrono::seconds(5));
+    // Waits up to `limit` for it to end by itself; its exit status (-1 when it ended by a
+    // signal), or none while it still runs.
+    std::optional<int> WaitForExit(std::chrono::milliseconds limit);
     // SIGKILL and wait.
     void Kill();
     // Waits until it ends by itself; its exit status, or -1 when it ended by a signal.

@@ -4,25 +4,32 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <random>
 
+#include "device/device_file.h"
+#include "dispatch/commands.h"
 #include "dispatch/midiunit.h"
+#include "dmx/patch_grid.h"
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost_qt/qt_ui_thread.h"
 #include "tests/support/recording_doubles.h"
 #include "ui/qt_operator_messages.h"
 #include "ui/tessaro_application.h"
 #include "ui/tessaro_program.h"
+#include "ui/tool_window_place.h"
 
 namespace tessaro {
 namespace {
@@ -123,6 +130,143 @@ TEST_F(Program, StatusPanelsShowOnlyWithTheStatusBarSetting) {
     EXPECT_LE(bottom_in_window(), 588);
 }
 
+// Every text that the status panels can show fits its label, in the font the window uses;
+// the panels share the window's whole width.
+TEST_F(Program, EveryStatusPanelTextFitsItsLabel) {
+    TessaroProgram& p = Start("[view]\nview_showstatus=1\n");
+    TForm1& form = p.main_window();
+    const auto fits = [](QLabel* label, const QString& text) {
+        return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
+    };
+    const QString big = "-2147483648";
+    const std::vector<std::pair<const char*, QStringList>> fields{
+        {"lbl_midi_status", {"Connected", "No connection", "No Device connected"}},
+        {"lbl_midi_sent", {"255 - 255 - 255", "0 - 0 - 0"}},
+        {"lbl_midi_received", {"255 - 255 - 255", "176 - 127 - 127"}},
+        {"lbl_midi_translation", {"Button (128) = 127", "Fader (128) = 127"}},
+        {"lbl_lj_status", {"Online", "Offline", "No answer"}},
+        {"lbl_ola_status", {"Off", "Connecting", "Online", "No olad", "No answer"}},
+        {"lbl_lj_cmd",
+         {"Cuelist : " + big, "Cue : " + big, "Seq on : " + big, "Seq off : " + big,
+          "BGCue : " + big, "Hotkey down : " + big, "Hotkey up : " + big}},
+        {"lbl_currentpage", {"P 16 - ", "P 16 - Second act opening"}},
+    };
+    for (const auto& [name, texts] : fields) {
+        auto* label = form.findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        for (const QString& text : texts) {
+            EXPECT_TRUE(fits(label, text)) << name << " cuts \"" << text.toStdString() << "\"";
+        }
+    }
+    const QStringList captions{"Midi Status:",       "Midi cmd sent:",
+                               "Midi cmd received:", "Cmd translation:",
+                               "LJ Status:",         "Last LJ cmd:",
+                               "OLA Status:",        "Count of running macros:",
+                               "Next called macro:", "Last Fader action:",
+                               "Current page:"};
+    for (const QString& caption : captions) {
+        QLabel* found = nullptr;
+        for (auto* label : form.findChildren<QLabel*>()) {
+            if (label->text() == caption) found = label;
+        }
+        ASSERT_NE(found, nullptr) << caption.toStdString();
+        EXPECT_TRUE(fits(found, caption)) << "caption cut: " << caption.toStdString();
+    }
+    const QWidget* midi = form.findChild<QWidget*>("pnl_midi_status");
+    const QWidget* lj = form.findChild<QWidget*>("pnl_lj_status");
+    const QWidget* application = form.findChild<QWidget*>("pnl_application_status");
+    EXPECT_LT(midi->geometry().right(), lj->geometry().left());
+    EXPECT_LT(lj->geometry().right(), application->geometry().left());
+    EXPECT_EQ(application->mapTo(&form, QPoint(application->width(), 0)).x(), 780 - 8)
+        << "the panels leave part of the window unused";
+}
+
+// A page label too long for its place is cut, and the tooltip shows the whole text; the
+// neighbouring caption keeps its place.
+TEST_F(Program, ALongPageLabelIsElidedWithTheWholeTextInItsTooltip) {
+    TessaroProgram& p = Start("[view]\nview_showstatus=1\n");
+    TForm1& form = p.main_window();
+    auto* label = form.findChild<QLabel*>("lbl_currentpage");
+    QLabel* caption = nullptr;
+    for (auto* l : form.findChildren<QLabel*>()) {
+        if (l->text() == "Current page:") caption = l;
+    }
+    ASSERT_NE(caption, nullptr);
+    const QRect caption_before = caption->geometry();
+    const QRect label_before = label->geometry();
+    const auto tooltip = [&] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(label, &help);
+        return label->toolTip();
+    };
+
+    p.core().core.show.page(16).label.assign(std::string(30, 'W'));
+    SetPage(p.core().core, 16);
+    const QString whole = "P 16 - " + QString(30, 'W');
+    QTRY_COMPARE(label->text(), whole);  // redrawn at the next display frame
+    EXPECT_EQ(caption->geometry(), caption_before);
+    EXPECT_EQ(label->geometry(), label_before);
+    EXPECT_GT(label->fontMetrics().horizontalAdvance(whole), label->contentsRect().width());
+    EXPECT_EQ(tooltip(), whole);
+
+    p.core().core.show.page(2).label.assign("Intro");
+    SetPage(p.core().core, 2);
+    QTRY_COMPARE(label->text(), QString("P 2 - Intro"));
+    EXPECT_EQ(tooltip(), QString()) << "a text that fits needs no tooltip";
+}
+
+// The command lists open beside the main window, never over its action fields, and each
+// is wide enough for its caption.
+TEST_F(Program, CommandListsOpenBesideTheMainWindow) {
+    // A title bar's icon and its minimise, maximise and close buttons: four of 24 pixels.
+    constexpr int kTitleBarRoom = 4 * 24;
+    TessaroProgram& p = Start("");
+    TForm1& form = p.main_window();
+    const QRect screen = form.screen()->availableGeometry();
+    ASSERT_GE(screen.width(), 1600) << "the tests' screen is 1920 pixels wide";
+    form.move(200, 100);
+    QTest::mouseClick(form.findChild<QPushButton*>("btn_ljcommandlist"), Qt::LeftButton);
+    QTest::mouseClick(form.findChild<QPushButton*>("btn_internalcommandlist"), Qt::LeftButton);
+    const ToolWindows& tools = p.tool_windows();
+    for (QWidget* tool : {tools.ljcmd, tools.internalcmd}) {
+        const std::string name = tool->windowTitle().toStdString();
+        ASSERT_TRUE(tool->isVisible()) << name;
+        EXPECT_FALSE(tool->frameGeometry().intersects(form.frameGeometry())) << name;
+        EXPECT_TRUE(screen.contains(tool->frameGeometry())) << name;
+        QFont bold = tool->font();
+        bold.setBold(true);
+        EXPECT_GE(tool->width(),
+                  QFontMetrics(bold).horizontalAdvance(tool->windowTitle()) + kTitleBarRoom)
+            << name << " is too narrow for its caption";
+    }
+    EXPECT_FALSE(tools.ljcmd->frameGeometry().intersects(tools.internalcmd->frameGeometry()));
+
+    // Moved by the operator, an open window stays where it is when opened again.
+    tools.ljcmd->move(1500, 20);
+    QTest::mouseClick(form.findChild<QPushButton*>("btn_ljcommandlist"), Qt::LeftButton);
+    EXPECT_EQ(tools.ljcmd->pos(), QPoint(1500, 20));
+}
+
+TEST(ToolWindowPlace, RightThenLeftThenTheScreensEdge) {
+    const QSize tool(300, 400);
+    const QRect wide(0, 0, 1920, 1080);
+    // Room on the right.
+    EXPECT_EQ(BesideMainWindow(QRect(100, 50, 780, 600), tool, wide),
+              QPoint(100 + 780 + kToolWindowGap, 50));
+    // Beside the main window and another tool window standing at its right.
+    EXPECT_EQ(BesideMainWindow(QRect(100, 50, 780 + 8 + 420, 600), tool, wide),
+              QPoint(100 + 780 + 8 + 420 + kToolWindowGap, 50));
+    // The main window at the right edge: the left side.
+    EXPECT_EQ(BesideMainWindow(QRect(1100, 50, 780, 600), tool, wide),
+              QPoint(1100 - kToolWindowGap - 300, 50));
+    // No room on either side: at the screen's right edge, on the screen.
+    EXPECT_EQ(BesideMainWindow(QRect(100, 50, 780, 600), tool, QRect(0, 0, 1024, 768)),
+              QPoint(1024 - 300, 50));
+    // Never below the screen's bottom.
+    EXPECT_EQ(BesideMainWindow(QRect(0, 600, 780, 400), tool, QRect(0, 0, 1920, 800)),
+              QPoint(780 + kToolWindowGap, 400));
+}
+
 TEST_F(Program, AConfiguredDeviceConnectsAndReceivedMessagesReachTheStatusPanel) {
     Start("[midi]\ndevice=Surface\n[view]\nview_showstatus=1\n");
     EXPECT_EQ(Text("lbl_midi_status"), "Connected");
@@ -218,17 +362,73 @@ TEST_F(Program, TheTabAreaSlidesInAndTheStartTimerLoadsTheDeviceFile) {
 }
 
 TEST_F(Program, ClosingResetsTheControllerButExitDoesNot) {
-    TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
-    TDeviceDef& device = p.core().core.device;
-    device.faders.count = 3;
-    device.fader(1) = {176, 81, {}};
-    device.fader(2) = {176, 82, {}};
-    device.buttons.count = 2;
-    device.button(1) = {144, 5, {}};
+    const struct {
+        const char* name;
+        bool exit_first;
+        std::size_t resets;
+    } cases[] = {{"closing", false, 3}, {"Exit", true, 0}};
+    for (const auto& c : cases) {
+        TessaroProgram& p = Start("[midi]\ndevice=Surface\n");
+        TDeviceDef& device = p.core().core.device;
+        device.faders.count = 3;
+        device.fader(1) = {176, 81, {}};
+        device.fader(2) = {176, 82, {}};
+        device.buttons.count = 2;
+        device.button(1) = {144, 5, {}};
+        const std::size_t before = midi.SentShort(0).size();
+        if (c.exit_first) p.main_window().Exit1Click();
+        EXPECT_TRUE(p.main_window().close()) << c.name;
+        EXPECT_EQ(midi.SentShort(0).size() - before, c.resets) << c.name;
+        program.reset();
+    }
+}
 
-    p.main_window().Exit1Click();
-    p.main_window().close();
-    EXPECT_TRUE(midi.SentShort(0).empty());
+// However the program ends, the command list window tells LJ that its five lists are
+// released, then lets go of them.
+TEST_F(Program, AtTheEndLjIsToldItsListsAreReleased) {
+    for (const bool exit_first : {false, true}) {
+        windows.messages.clear();
+        windows.lj_window = 9;
+        TessaroProgram& p = Start("");
+        p.core().core.state.lj_window = 9;  // as the look-up tick finds it
+        const WindowHandle list_window = p.core().lj_lists.window();
+        ASSERT_NE(list_window, 0);
+        if (exit_first) p.main_window().Exit1Click();
+        EXPECT_TRUE(p.main_window().close());
+        EXPECT_TRUE(windows.messages.empty()) << "nothing before the window goes";
+        program.reset();
+        std::vector<testing::SentMessage> releases;
+        for (std::int32_t code : {310, 311, 312, 313, 314})
+            releases.push_back({9, 2624, code, static_cast<std::int32_t>(list_window)});
+        EXPECT_EQ(windows.messages, releases) << (exit_first ? "Exit" : "closing");
+    }
+}
+
+// A device definition that grows after the last show load gives the patch grid its new
+// rows at once, and "Apply Patch" stores them.
+TEST_F(Program, ThePatchGridFollowsTheDeviceDefinition) {
+    TessaroProgram& p = Start("");
+    const auto define_faders = [&](int n) {
+        TDeviceDef def{};
+        def.faders.count = n + 1;
+        for (int f = 1; f <= n; ++f) def.fader(f) = {176, 80 + f, {}};
+        const DeviceImage image = BuildDeviceImage(def);
+        p.core().device_editor.LoadDeviceImage(image, "surface.tsd");
+    };
+    define_faders(2);
+    SetUpPatchGrid(p.core().core);  // as a show load does
+    define_faders(4);
+    auto* grid = p.main_window().findChild<QTableWidget*>("StringGrid1");
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 4);
+    EXPECT_EQ(grid->verticalHeaderItem(3)->text(), "F: 4");
+    grid->item(3, 6)->setText("321");
+    QTest::mouseClick(
+        p.main_window().findChild<QWidget*>("FaderPatchTab")->findChild<QPushButton*>("BitBtn1"),
+        Qt::LeftButton);
+    EXPECT_EQ(p.core().core.show.fader(7, 4).dmxpatch, 321);
+    define_faders(1);
+    EXPECT_EQ(grid->rowCount(), 1);
 }
 
 TEST_F(Program, ClosingSendsZeroToFadersThenButtons) {
@@ -259,7 +459,8 @@ TEST_F(Program, AFailedAutosaveKeepsTheProgramOpenAndSaysWhy) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", TESSARO_TEST_PLATFORM);
     tessaro::TessaroApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -90,6 +90,41 @@ TEST_F(ControlDetailTabTest, SliderAtTheTopStores127AndSetsThePatchedChannel) {
     EXPECT_EQ(fx.midi.sent, (std::vector<ShortMessage>{{176, 81, 127}}));
 }
 
+// The slider's groove is filled from the bottom up to the handle: full at position 127,
+// empty at 0, so the operator reads the level the right way up.
+TEST_F(ControlDetailTabTest, TheSliderFillRisesWithTheFaderPosition) {
+    auto* slider = W<QSlider>("TrackBar2");
+    QPalette palette = slider->palette();
+    palette.setColor(QPalette::Highlight, QColor(200, 0, 0));
+    slider->setPalette(palette);
+    const auto filled_at = [&](int position, double height_share) {
+        fx.core->show.fader(1, 1).position = position;
+        ShowFaderDetails(*fx.core);
+        const QImage image = slider->grab().toImage();
+        const QColor c =
+            image.pixelColor(image.width() / 2, static_cast<int>(image.height() * height_share));
+        return c.red() > 150 && c.green() < 80 && c.blue() < 80;
+    };
+    EXPECT_TRUE(filled_at(127, 0.85)) << "full level: the bottom is filled";
+    EXPECT_TRUE(filled_at(127, 0.5));
+    EXPECT_FALSE(filled_at(0, 0.15)) << "level 0: the top is empty";
+    EXPECT_FALSE(filled_at(0, 0.5));
+    EXPECT_TRUE(filled_at(96, 0.6)) << "three quarters up: filled below the handle";
+    EXPECT_FALSE(filled_at(96, 0.1)) << "three quarters up: empty above the handle";
+}
+
+// Before any show is loaded every fader record holds both thresholds at 1.
+TEST(ControlDetailTabStart, ThresholdsShowWhatTheRecordsHoldBeforeAnyShowIsLoaded) {
+    CoreFixture fx;
+    ControlDetailTab tab(*fx.core);
+    ASSERT_EQ(fx.core->show.fader(1, 1).threshold_up, 1);
+    EXPECT_EQ(Find<QLabel>(&tab, "lbl_fader_threshold_up")->text(), "1");
+    EXPECT_EQ(Find<QLabel>(&tab, "lbl_fader_threshold_down")->text(), "1");
+    ClickArrow(&tab, "updown_fader_threshold_up", false);
+    EXPECT_EQ(fx.core->show.fader(1, 1).threshold_up, 0);
+    EXPECT_EQ(Find<QLabel>(&tab, "lbl_fader_threshold_up")->text(), "0");
+}
+
 TEST_F(ControlDetailTabTest, ShowingTheCoreRunsEachHandlerOnceOnly) {
     TFaderRec& fader = fx.core->show.fader(1, 1);
     fader.position = 100;
