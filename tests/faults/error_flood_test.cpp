@@ -16,6 +16,7 @@
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost_qt/qt_ui_thread.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/qt_eventually.h"
 #include "tests/support/recording_doubles.h"
 #include "ui/qt_operator_messages.h"
 #include "ui/tessaro_application.h"
@@ -32,16 +33,6 @@ QList<QMessageBox*> VisibleBoxes() {
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) boxes << box;
     }
     return boxes;
-}
-
-// Runs the event loop until `done` holds; false when it never did. (Qt's QTRY_ macros report
-// to Qt Test, not to GoogleTest.)
-bool EventuallyTrue(const std::function<bool()>& done, int timeout_ms = 20000) {
-    for (int waited = 0; !done(); waited += 10) {
-        if (waited >= timeout_ms) return false;
-        QTest::qWait(10);
-    }
-    return true;
 }
 
 QString OnlyBoxText() {
@@ -88,12 +79,12 @@ TEST_F(ErrorFlood, ARepeatedErrorIsOneBoxWithACountAndLaterPressesAreHandled) {
     midi.Stream(0, presses, 0);
     midi.Flush(0);
     auto* received = program->main_window().findChild<QLabel*>("lbl_midi_received");
-    ASSERT_TRUE(EventuallyTrue([&] { return received->text() == "144 - 1 - 2"; }))
+    ASSERT_TRUE(test_support::EventuallyTrue([&] { return received->text() == "144 - 1 - 2"; }))
         << received->text().toStdString();
 
     const QString expected =
         QString::fromStdString(CountedText("'x1' is not a valid integer value", 1000));
-    EXPECT_TRUE(EventuallyTrue([&] { return OnlyBoxText() == expected; }, 2000))
+    EXPECT_TRUE(test_support::EventuallyTrue([&] { return OnlyBoxText() == expected; }, 2000))
         << OnlyBoxText().toStdString();
     ASSERT_EQ(VisibleBoxes().size(), 1);
 
@@ -103,12 +94,12 @@ TEST_F(ErrorFlood, ARepeatedErrorIsOneBoxWithACountAndLaterPressesAreHandled) {
     EXPECT_EQ(QApplication::allWidgets().size(), widgets);
     const QString later =
         QString::fromStdString(CountedText("'x1' is not a valid integer value", 1005));
-    EXPECT_TRUE(EventuallyTrue([&] { return OnlyBoxText() == later; }, 2000))
+    EXPECT_TRUE(test_support::EventuallyTrue([&] { return OnlyBoxText() == later; }, 2000))
         << OnlyBoxText().toStdString();
 
     // Once the operator has closed it, the next error opens a box of its own again.
     VisibleBoxes().front()->close();
-    ASSERT_TRUE(EventuallyTrue([] { return VisibleBoxes().isEmpty(); }, 2000));
+    ASSERT_TRUE(test_support::EventuallyTrue([] { return VisibleBoxes().isEmpty(); }, 2000));
     messages.ShowError("'x1' is not a valid integer value");
     ASSERT_EQ(VisibleBoxes().size(), 1);
     EXPECT_EQ(VisibleBoxes().front()->text(), "'x1' is not a valid integer value");

@@ -25,6 +25,7 @@
 #include "dmx/patch_grid.h"
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost_qt/qt_ui_thread.h"
+#include "tests/support/qt_eventually.h"
 #include "tests/support/recording_doubles.h"
 #include "ui/qt_operator_messages.h"
 #include "ui/tessaro_application.h"
@@ -203,7 +204,7 @@ TEST_F(Program, ALongPageLabelIsElidedWithTheWholeTextInItsTooltip) {
     p.core().core.show.page(16).label.assign(std::string(30, 'W'));
     SetPage(p.core().core, 16);
     const QString whole = "P 16 - " + QString(30, 'W');
-    QTRY_COMPARE(label->text(), whole);  // redrawn at the next display frame
+    EXPECT_EVENTUALLY_EQ(label->text(), whole);  // redrawn at the next display frame
     EXPECT_EQ(caption->geometry(), caption_before);
     EXPECT_EQ(label->geometry(), label_before);
     EXPECT_GT(label->fontMetrics().horizontalAdvance(whole), label->contentsRect().width());
@@ -211,7 +212,7 @@ TEST_F(Program, ALongPageLabelIsElidedWithTheWholeTextInItsTooltip) {
 
     p.core().core.show.page(2).label.assign("Intro");
     SetPage(p.core().core, 2);
-    QTRY_COMPARE(label->text(), QString("P 2 - Intro"));
+    EXPECT_EVENTUALLY_EQ(label->text(), QString("P 2 - Intro"));
     EXPECT_EQ(tooltip(), QString()) << "a text that fits needs no tooltip";
 }
 
@@ -272,8 +273,8 @@ TEST_F(Program, AConfiguredDeviceConnectsAndReceivedMessagesReachTheStatusPanel)
     EXPECT_EQ(Text("lbl_midi_status"), "Connected");
     EXPECT_EQ(program->main_window().height(), 588);
     midi.Send(0, 176 | 7 << 8 | 100 << 16);
-    QTRY_COMPARE(Text("lbl_midi_received"), QString("176 - 7 - 100"));
-    QTRY_COMPARE(Lines("ListBox1"), QStringList{"176 - 7 - 100"});
+    EXPECT_EVENTUALLY_EQ(Text("lbl_midi_received"), QString("176 - 7 - 100"));
+    EXPECT_EVENTUALLY_EQ(Lines("ListBox1"), QStringList{"176 - 7 - 100"});
 }
 
 // Notices only mark the views: a burst of events within one frame costs one redraw of the
@@ -286,7 +287,7 @@ TEST_F(Program, ManyNoticesInOneFrameRedrawOnceWithTheLatestTextAndTheHistoryKee
     core.device.fader(1) = {176, 81, {}};
     const FrameRedraw& texts = p.main_window().status_redraw();
     const FrameRedraw& histories = p.general_options().history_redraw();
-    QTRY_VERIFY(!texts.Marked() && !histories.Marked());
+    EXPECT_EVENTUALLY_TRUE(!texts.Marked() && !histories.Marked());
     const int texts_before = texts.Redraws(), histories_before = histories.Redraws();
     const QString shown_before = Text("lbl_midi_received");
 
@@ -299,20 +300,20 @@ TEST_F(Program, ManyNoticesInOneFrameRedrawOnceWithTheLatestTextAndTheHistoryKee
     };
     events(0, 10);
     EXPECT_EQ(Text("lbl_midi_received"), shown_before);  // not yet: the frame has not come
-    QTRY_COMPARE(Text("lbl_midi_received"), QString("176 - 81 - 9"));
+    EXPECT_EVENTUALLY_EQ(Text("lbl_midi_received"), QString("176 - 81 - 9"));
     EXPECT_EQ(Text("lbl_midi_translation"), "Fader (1) = 9");
     EXPECT_EQ(texts.Redraws(), texts_before + 1);
-    QTRY_COMPARE(Lines("ListBox1"), expected);
+    EXPECT_EVENTUALLY_EQ(Lines("ListBox1"), expected);
     EXPECT_EQ(histories.Redraws(), histories_before + 1);
 
     events(10, 45);  // more than the history keeps, in one frame
-    QTRY_COMPARE(Text("lbl_midi_received"), QString("176 - 81 - 44"));
+    EXPECT_EVENTUALLY_EQ(Text("lbl_midi_received"), QString("176 - 81 - 44"));
     EXPECT_EQ(texts.Redraws(), texts_before + 2);
-    QTRY_COMPARE(Lines("ListBox1"), expected.mid(expected.size() - 29));
+    EXPECT_EVENTUALLY_EQ(Lines("ListBox1"), expected.mid(expected.size() - 29));
     EXPECT_EQ(histories.Redraws(), histories_before + 2);
 
     events(45, 48);  // a few: appended below the ones shown, the oldest drop off the top
-    QTRY_COMPARE(Lines("ListBox1"), expected.mid(expected.size() - 29));
+    EXPECT_EVENTUALLY_EQ(Lines("ListBox1"), expected.mid(expected.size() - 29));
     EXPECT_EQ(Text("lbl_midi_received"), "176 - 81 - 47");
 }
 
@@ -322,8 +323,8 @@ TEST_F(Program, SendAddsTheMessageToTheOutputHistoryWhileConnected) {
     p.main_window().GeneralOptions1Click();
     EXPECT_EQ(options.findChild<QLineEdit*>("edit_midi_send_1")->text(), "176");
     QTest::mouseClick(options.findChild<QPushButton*>("Button1"), Qt::LeftButton);
-    QTRY_COMPARE(Lines("ListBox2"), QStringList{"176 - 83 - 64"});
-    QTRY_COMPARE(Text("lbl_midi_sent"), QString("176 - 83 - 64"));
+    EXPECT_EVENTUALLY_EQ(Lines("ListBox2"), QStringList{"176 - 83 - 64"});
+    EXPECT_EVENTUALLY_EQ(Text("lbl_midi_sent"), QString("176 - 83 - 64"));
     EXPECT_EQ(midi.SentShort(0), std::vector<std::uint32_t>{176u | 83u << 8 | 64u << 16});
 }
 
@@ -357,8 +358,8 @@ TEST_F(Program, TheTabAreaSlidesInAndTheStartTimerLoadsTheDeviceFile) {
     TessaroProgram& p = Start("");
     auto* area = p.main_window().findChild<QTabWidget*>("PageControl1");
     EXPECT_LT(area->y(), 0);
-    QTRY_COMPARE(area->y(), 50);
-    QTRY_COMPARE(Boxes(), QStringList{"Could not find Device Filename"});
+    EXPECT_EVENTUALLY_EQ(area->y(), 50);
+    EXPECT_EVENTUALLY_EQ(Boxes(), QStringList{"Could not find Device Filename"});
 }
 
 TEST_F(Program, ClosingResetsTheControllerButExitDoesNot) {

@@ -8,6 +8,7 @@
 
 #include "dispatch/commands.h"
 #include "dispatch/page_labels.h"
+#include "tests/support/qt_eventually.h"
 #include "tests/ui_editors/ui_fixture.h"
 
 namespace tessaro {
@@ -39,7 +40,7 @@ TEST(PageOptionsTab, ArrowsSwitchPagesWithin1To16) {
     tab.show();
     ClickArrow(&tab, "UpDown1", true);
     EXPECT_EQ(fx.core->state.current_page, 2);
-    QTRY_COMPARE(Find<QLabel>(&tab, "Label13")->text(), QString("P 2 - Verse"));
+    EXPECT_EVENTUALLY_EQ(Find<QLabel>(&tab, "Label13")->text(), QString("P 2 - Verse"));
     ClickArrow(&tab, "UpDown1", true, 20);
     EXPECT_EQ(fx.core->state.current_page, 16);
     ClickArrow(&tab, "UpDown1", false, 20);
