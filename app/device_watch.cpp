@@ -1,7 +1,11 @@
 // The device watch: a control surface that is unplugged and plugged in again (or whose
 // JACK client ends and comes back) is taken up again without the operator doing anything.
+// Where the MIDI system reports ports coming and going, its notices drive the watch and the
+// surface counts as gone only when its port is reported gone; a port that went and came
+// back between two notices has a new identity and is taken up again too.
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "app/main_window_core.h"
 #include "dispatch/feedback.h"
@@ -9,34 +13,55 @@
 namespace tessaro {
 namespace {
 
-bool Listed(const std::vector<std::string>& names, const std::string& name) {
-    return std::find(names.begin(), names.end(), name) != names.end();
+std::optional<std::uint64_t> IdentityOf(const std::vector<std::string>& names,
+                                        const std::vector<std::uint64_t>& ids,
+                                        const std::string& name) {
+    const auto it = std::find(names.begin(), names.end(), name);
+    if (it == names.end()) return std::nullopt;
+    const auto index = static_cast<std::size_t>(it - names.begin());
+    return index < ids.size() ? ids[index] : 0;
 }
 
 }  // namespace
 
+void MainWindowCore::StartDeviceWatch() {
+    if (!hooks_.watch_midi_ports) return;
+    port_watch_ = hooks_.watch_midi_ports([this] { Guarded([this] { CheckDevice(); }); });
+}
+
 void MainWindowCore::DeviceWatchTick() {
+    // Notices drive the watch where the system gives them; counting the ports here again
+    // would only find what they said, or, when a look fails, lose a surface that is there.
+    if (port_watch_) return;
+    CheckDevice();
+}
+
+void MainWindowCore::RememberDevicePorts() {
+    device_ports_ = {};
+    const Settings& settings = core_.settings;
+    if (!port_watch_ || settings.device.empty() || !hooks_.list_midi_ports) return;
+    const MidiPortList ports = hooks_.list_midi_ports();
+    device_ports_.input = IdentityOf(ports.inputs, ports.input_ids, settings.device).value_or(0);
+    device_ports_.output = IdentityOf(ports.outputs, ports.output_ids, settings.device).value_or(0);
+}
+
+void MainWindowCore::CheckDevice() {
     const Settings& settings = core_.settings;
     if (settings.device.empty() || !hooks_.list_midi_ports) return;
     const MidiPortList ports = hooks_.list_midi_ports();
+    const auto input = IdentityOf(ports.inputs, ports.input_ids, settings.device);
+    const auto output = IdentityOf(ports.outputs, ports.output_ids, settings.device);
     // ConnectMidi needs the output too unless it is disabled.
-    const bool present = Listed(ports.inputs, settings.device) &&
-                         (settings.disableout || Listed(ports.outputs, settings.device));
+    const bool present = input && (settings.disableout || output);
 
+    if (core_.state.midi_connected && present &&
+        (*input != device_ports_.input ||
+         (!settings.disableout && *output != device_ports_.output))) {
+        // Unplugged and plugged in again between two notices: what is open is no longer it.
+        LetGoOfDevice();
+    }
     if (core_.state.midi_connected && !present) {
-        // Let go of the ports, so that the system can hand them out afresh when the device
-        // comes back; a close that fails on a vanished port changes nothing here.
-        try {
-            if (input_) input_->Close();
-        } catch (const std::exception&) {
-        }
-        try {
-            if (!settings.disableout) output_.Close();
-        } catch (const std::exception&) {
-        }
-        core_.state.midi_connected = false;
-        core_.status.lbl_midi_status = "No Device connected";
-        core_.notices.notify(Changed::StatusTexts);
+        LetGoOfDevice();
     } else if (!core_.state.midi_connected && present) {
         // A device that was missing at start-up may also be the first input port there is.
         if (!input_) CreateMidiInput();
@@ -47,6 +72,22 @@ void MainWindowCore::DeviceWatchTick() {
             RefreshButtonLeds(core_);
         }
     }
+}
+
+// Lets go of the ports, so that the system can hand them out afresh when the device comes
+// back; a close that fails on a vanished port changes nothing here.
+void MainWindowCore::LetGoOfDevice() {
+    try {
+        if (input_) input_->Close();
+    } catch (const std::exception&) {
+    }
+    try {
+        if (!core_.settings.disableout) output_.Close();
+    } catch (const std::exception&) {
+    }
+    core_.state.midi_connected = false;
+    core_.status.lbl_midi_status = "No Device connected";
+    core_.notices.notify(Changed::StatusTexts);
 }
 
 }  // namespace tessaro

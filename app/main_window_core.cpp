@@ -17,6 +17,7 @@ MainWindowCore::MainWindowCore(Core& core, MidiOutputPort& output, SettingsFile 
 
 void MainWindowCore::FormCreate() {
     CreateMidiInput();
+    StartDeviceWatch();
 
     core_.state.slide_top = kSlideStart;
     if (view_ != nullptr) view_->SetTabAreaTop(kSlideStart);
@@ -55,6 +56,7 @@ void MainWindowCore::ConnectMidi() {
     const Settings& settings = core_.settings;
     std::string& status = core_.status.lbl_midi_status;
     if (!settings.device.empty()) {
+        RememberDevicePorts();
         try {
             if (!input_) throw TessaroError("No MIDI input component");
             input_->Close();

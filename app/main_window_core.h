@@ -38,9 +38,11 @@ struct MainWindowHooks {
     std::function<void(const std::string&)> load_device_file;  // LoadDeviceFile
     std::function<void()> setup_patch_grid;                    // patch grid after a show load
     MidiPortLister list_midi_ports;                            // for the device watch
+    MidiPortWatcher watch_midi_ports;  // the system's notices of ports; none: tick and count
 };
 
-// How often the device watch looks for the configured device.
+// How often the device watch looks for the configured device where the system gives no
+// notices of ports coming and going.
 inline constexpr int kDeviceWatchInterval = 1000;  // ms
 
 class MainWindowCore {
@@ -62,11 +64,12 @@ class MainWindowCore {
     bool SlideTick();       // tim_fx_start, 15 ms
     void StartTimerTick();  // tim_start, once after 1000 ms
     void LjTimerTick();     // Timer1, 500 ms
-    // tim_device_watch, every kDeviceWatchInterval while the program runs: when the
-    // configured device has gone (unplugged, its JACK client ended) the ports are let go and
-    // the MIDI status field says "No Device connected"; when it is there again, MIDI is
-    // connected again by the same name and the surface gets the current page's fader
-    // positions and lights. Does nothing while no device is configured.
+    // The device watch: when the configured device has gone (unplugged, its JACK client
+    // ended) the ports are let go and the MIDI status field says "No Device connected";
+    // when it is there again, MIDI is connected again by the same name and the surface gets
+    // the current page's fader positions and lights. Does nothing while no device is
+    // configured. Runs on the system's notices of ports (from FormCreate on); where the
+    // system gives none, tim_device_watch runs it every kDeviceWatchInterval instead.
     void DeviceWatchTick();
 
     // Drains the input queue into HandleMidiEvent, one event at a time in arrival order.
@@ -106,6 +109,11 @@ class MainWindowCore {
     void ReportError(const std::string& message);
     // MidiInput1, bound to the drain; none when no input port exists.
     void CreateMidiInput();
+    // The device watch (device_watch.cpp).
+    void StartDeviceWatch();
+    void CheckDevice();
+    void LetGoOfDevice();
+    void RememberDevicePorts();  // the identities of the ports ConnectMidi is about to open
 
     Core& core_;
     MidiOutputPort& output_;
@@ -114,6 +122,10 @@ class MainWindowCore {
     MainWindowView* view_ = nullptr;
     std::unique_ptr<MidiInputPort> input_;  // MidiInput1; none when creation failed
     std::string show_file_;
+    std::unique_ptr<MidiPortWatch> port_watch_;
+    struct {
+        std::uint64_t input = 0, output = 0;
+    } device_ports_;  // the identities of the configured device's ports when last connected
     int window_height_ = kHeightWithoutStatus;
 };
 

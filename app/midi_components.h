@@ -52,8 +52,13 @@ class MidiOutputComponent : public MidiOutputPort {
     TMidiOutput output_;
 };
 
-// Lists the system's ports by the names the components select them by.
+// Lists the system's ports by the names the components select them by: from the system's
+// notices where it gives them, else by counting them.
 MidiPortLister MidiPortsOf(platform::MidiSystem& system);
+
+// The system's notices of ports coming and going, on the user-interface thread; none where
+// the system gives no notices.
+MidiPortWatcher MidiPortWatcherOf(platform::MidiSystem& system, platform::UiThread& ui);
 
 // Creates MidiInput1 on the system's ports.
 MidiInputFactory MidiInputComponents(platform::MidiSystem& system, platform::UiThread& ui);

@@ -36,11 +36,24 @@ class MidiInputPort {
     virtual void SetOnMidiInput(std::function<void()> handler) = 0;
 };
 
-// The product names of the installed input and output ports, as the components select them.
+// The product names of the installed input and output ports, as the components select them,
+// and beside each name its port's identity, which is new each time the port appears (0
+// where the system cannot tell).
 struct MidiPortList {
     std::vector<std::string> inputs, outputs;
+    std::vector<std::uint64_t> input_ids, output_ids;
 };
 using MidiPortLister = std::function<MidiPortList()>;
+
+// While it lives, the system's notices that ports came or went reach the user-interface
+// thread.
+class MidiPortWatch {
+  public:
+    virtual ~MidiPortWatch() = default;
+};
+// Starts a watch that calls `changed` on the user-interface thread after each notice.
+using MidiPortWatcher =
+    std::function<std::unique_ptr<MidiPortWatch>(std::function<void()> changed)>;
 
 // Creates the input component; raises (e.g. "Invalid device ID") when no input port exists.
 using MidiInputFactory = std::function<std::unique_ptr<MidiInputPort>()>;

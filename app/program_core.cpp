@@ -17,6 +17,7 @@ ProgramCore::ProgramCore(const ProgramServices& services)
               [this](const std::string& path) { device_editor.LoadDeviceFile(path); },
               [this] { SetUpPatchGrid(core); },
               MidiPortsOf(services.midi),
+              MidiPortWatcherOf(services.midi, services.ui),
           }),
       windows_(services.windows) {
     core.lj = &lj;

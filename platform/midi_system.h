@@ -12,6 +12,8 @@
 
 namespace tessaro::platform {
 
+class MidiPresence;
+
 // A system result code; 0 is success.
 using MidiResult = std::uint16_t;
 namespace midi_result {
@@ -88,6 +90,10 @@ class MidiSystem {
     virtual MidiResult SendLong(MidiHandle handle, SysexBuffer* buffer) = 0;
     virtual MidiResult CloseOutput(MidiHandle handle) = 0;
     virtual bool OutputErrorText(MidiResult code, std::string& text) = 0;
+
+    // The back ends' own notices of ports coming and going (platform/midi_presence.h);
+    // none where the system gives no notices and the ports must be counted again.
+    virtual MidiPresence* Presence() { return nullptr; }
 };
 
 }  // namespace tessaro::platform

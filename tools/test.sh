@@ -53,7 +53,7 @@ unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 step "MIDI, link and OLA tests under ThreadSanitizer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
   -DTESSARO_BUILD_BENCH=OFF >/dev/null
-cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests lj_link_tests ola_tests olad_tests
+cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests midi_presence_tests lj_link_tests ola_tests olad_tests
 ctest --test-dir build-tsan -L 'midi|link|ola' --output-on-failure --timeout 300 -j2
 
 step "fuzz targets, 15 s each on their seeds"

@@ -13,10 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "platform/midi/alsa_port_watch.h"
 #include "platform/midi/error_texts.h"
 #include "platform/midi/jack_midi_in.h"
+#include "platform/midi/jack_port_watch.h"
 #include "platform/midi/message_splitter.h"
-#include "platform/midi/port_names.h"
+#include "platform/midi/port_table.h"
+#include "platform/midi/quiet_back_ends.h"
 
 namespace tessaro::platform {
 
@@ -26,24 +29,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The libraries below RtMidi talk to the terminal about every back end they cannot
-// reach; a missing ALSA sequencer or JACK server is normal here.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-void QuietJack(const char*) {}
-
-void SilenceBackEnds() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        snd_lib_error_set_handler(&QuietAlsa);
-        jack_set_error_function(&QuietJack);
-        jack_set_info_function(&QuietJack);
-    });
-}
-
 // RtMidi reports through this callback instead of the terminal once it is set; the last
 // report makes the call that caused it fail.
 struct ErrorSink {
     bool failed = false;
+    std::uint64_t server = 0;  // for JACK: which server connection of the watch it was made in
     static void Report(RtMidiError::Type type, const std::string&, void* user) {
         if (type != RtMidiError::WARNING && type != RtMidiError::DEBUG_WARNING) {
             static_cast<ErrorSink*>(user)->failed = true;
@@ -64,34 +54,6 @@ class MutedCerr {
     std::streambuf* saved_;
 };
 
-bool AlsaWorks() {
-    snd_seq_t* seq = nullptr;
-    if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_DUPLEX, SND_SEQ_NONBLOCK) < 0) return false;
-    snd_seq_close(seq);
-    return true;
-}
-
-bool JackWorks() {
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("tessaro-probe", JackNoStartServer, &status);
-    if (client == nullptr) return false;
-    jack_client_close(client);
-    return true;
-}
-
-std::vector<RtMidi::Api> WorkingApis() {
-    std::vector<RtMidi::Api> compiled;
-    RtMidi::getCompiledApi(compiled);
-    std::vector<RtMidi::Api> working;
-    for (RtMidi::Api api : compiled) {
-        if ((api == RtMidi::LINUX_ALSA && AlsaWorks()) ||
-            (api == RtMidi::UNIX_JACK && JackWorks())) {
-            working.push_back(api);
-        }
-    }
-    return working;
-}
-
 template <class Port>
 std::unique_ptr<Port> MakePort(RtMidi::Api api, const std::string& client_name, ErrorSink& sink) {
     std::unique_ptr<Port> port;
@@ -110,12 +72,6 @@ struct PortRef {
     std::string raw;   // the back end's own name
     std::string name;  // what the user sees
 };
-
-bool IsOwnPort(const std::string& raw, const std::string& client_name) {
-    return raw.compare(0, client_name.size(), client_name) == 0 &&
-           raw.size() > client_name.size() &&
-           (raw[client_name.size()] == ':' || raw[client_name.size()] == '-');
-}
 
 // Looks the port up again by its back-end name: numbers shift when ports come and go.
 template <class Port>
@@ -159,6 +115,16 @@ class InputPort {
 
     bool OpenJack(const std::string& client_name, const std::string& source) {
         return jack_->Open(client_name, source, &InputPort::OnBytes, this);
+    }
+
+    // Closes the port and hands back its RtMidi client for the next open (none for JACK).
+    std::unique_ptr<RtMidiIn> GiveBack(std::unique_ptr<ErrorSink>& sink) {
+        if (!port_) return nullptr;
+        Reset();
+        port_->cancelCallback();
+        port_->closePort();
+        sink = std::move(sink_);
+        return std::move(port_);
     }
 
     bool Open(unsigned index) {
@@ -274,12 +240,18 @@ struct OutputPort {
 
 class RtMidiSystem : public MidiSystem {
   public:
-    explicit RtMidiSystem(std::string client_name) : client_name_(std::move(client_name)) {
+    explicit RtMidiSystem(std::string client_name)
+        : client_name_(std::move(client_name)),
+          table_(client_name_),
+          jack_watch_(table_, client_name_ + "-watch"),
+          alsa_watch_(table_, client_name_ + "-watch") {
         SilenceBackEnds();
     }
 
+    MidiPresence* Presence() override { return &table_; }
+
     unsigned InputCount() override {
-        inputs_ = List<RtMidiIn>();
+        inputs_ = Listed(true);
         return static_cast<unsigned>(inputs_.size());
     }
 
@@ -292,6 +264,9 @@ class RtMidiSystem : public MidiSystem {
     MidiResult OpenInput(unsigned id, MidiProc proc, void* instance, MidiHandle& handle) override {
         handle = 0;
         if (id >= inputs_.size()) return mr::kBadDeviceId;
+        // JACK inputs have a client of their own; the output's client is made first, while
+        // none of ours is connected.
+        PrepareClients(inputs_[id].api);
         if (inputs_[id].api == RtMidi::UNIX_JACK) {
             auto input = std::make_unique<InputPort>(proc, instance);
             if (!input->OpenJack(client_name_, inputs_[id].raw)) return mr::kError;
@@ -299,11 +274,15 @@ class RtMidiSystem : public MidiSystem {
             open_inputs_[handle] = std::move(input);
             return mr::kOk;
         }
-        auto sink = std::make_unique<ErrorSink>();
-        auto port = MakePort<RtMidiIn>(inputs_[id].api, client_name_, *sink);
+        Client<RtMidiIn> client = Take(spare_inputs_, inputs_[id].api);
+        auto sink = std::move(client.sink);
+        auto port = std::move(client.port);
         if (!port) return mr::kNoDriver;
         unsigned index = 0;
-        if (!FindPort(*port, inputs_[id].raw, index)) return mr::kBadDeviceId;
+        if (!FindPort(*port, inputs_[id].raw, index)) {
+            Keep(spare_inputs_, Client<RtMidiIn>{std::move(port), std::move(sink)});
+            return mr::kBadDeviceId;
+        }
         auto input = std::make_unique<InputPort>(std::move(port), std::move(sink), proc, instance);
         if (!input->Open(index)) return mr::kError;
         handle = reinterpret_cast<MidiHandle>(input.get());
@@ -335,7 +314,13 @@ class RtMidiSystem : public MidiSystem {
     }
 
     MidiResult CloseInput(MidiHandle handle) override {
-        return open_inputs_.erase(handle) == 1 ? mr::kOk : mr::kInvalidHandle;
+        const auto it = open_inputs_.find(handle);
+        if (it == open_inputs_.end()) return mr::kInvalidHandle;
+        Client<RtMidiIn> client;
+        client.port = it->second->GiveBack(client.sink);
+        open_inputs_.erase(it);
+        Keep(spare_inputs_, std::move(client));
+        return mr::kOk;
     }
 
     bool InputErrorText(MidiResult code, std::string& text) override {
@@ -343,7 +328,7 @@ class RtMidiSystem : public MidiSystem {
     }
 
     unsigned OutputCount() override {
-        outputs_ = List<RtMidiOut>();
+        outputs_ = Listed(false);
         return static_cast<unsigned>(outputs_.size());
     }
 
@@ -363,11 +348,17 @@ class RtMidiSystem : public MidiSystem {
         if (id < 0 || static_cast<std::size_t>(id) >= outputs_.size()) return mr::kBadDeviceId;
         const PortRef& ref = outputs_[static_cast<std::size_t>(id)];
         auto output = std::make_unique<OutputPort>();
-        output->sink = std::make_unique<ErrorSink>();
-        output->port = MakePort<RtMidiOut>(ref.api, client_name_, *output->sink);
+        PrepareClients(ref.api);
+        Client<RtMidiOut> client = Take(spare_outputs_, ref.api);
+        output->sink = std::move(client.sink);
+        output->port = std::move(client.port);
         if (!output->port) return mr::kNoDriver;
         unsigned index = 0;
-        if (!FindPort(*output->port, ref.raw, index)) return mr::kBadDeviceId;
+        if (!FindPort(*output->port, ref.raw, index)) {
+            Keep(spare_outputs_,
+                 Client<RtMidiOut>{std::move(output->port), std::move(output->sink)});
+            return mr::kBadDeviceId;
+        }
         output->port->openPort(index, "out");
         if (output->sink->failed || !output->port->isPortOpen()) return mr::kError;
         output->proc = proc;
@@ -403,7 +394,13 @@ class RtMidiSystem : public MidiSystem {
     }
 
     MidiResult CloseOutput(MidiHandle handle) override {
-        return open_outputs_.erase(handle) == 1 ? mr::kOk : mr::kInvalidHandle;
+        const auto it = open_outputs_.find(handle);
+        if (it == open_outputs_.end()) return mr::kInvalidHandle;
+        Client<RtMidiOut> client{std::move(it->second->port), std::move(it->second->sink)};
+        open_outputs_.erase(it);
+        client.port->closePort();
+        Keep(spare_outputs_, std::move(client));
+        return mr::kOk;
     }
 
     bool OutputErrorText(MidiResult code, std::string& text) override {
@@ -411,24 +408,61 @@ class RtMidiSystem : public MidiSystem {
     }
 
   private:
+    // A back end's client for RtMidi's ports: one made when the system was, or kept from a
+    // port that was closed, so that opening a port makes no client and closing one ends
+    // none. A new JACK client that starts while one of ours is connected can take the
+    // server a second to let in.
     template <class Port>
-    std::vector<PortRef> List() {
-        std::vector<PortRef> refs;
-        std::vector<std::string> raws;
-        for (RtMidi::Api api : WorkingApis()) {
-            ErrorSink sink;
-            auto port = MakePort<Port>(api, client_name_, sink);
-            if (!port) continue;
-            const unsigned count = port->getPortCount();
-            for (unsigned i = 0; i < count; ++i) {
-                std::string raw = port->getPortName(i);
-                if (raw.empty() || IsOwnPort(raw, client_name_)) continue;
-                refs.push_back({api, raw, {}});
-                raws.push_back(raw);
+    struct Client {
+        std::unique_ptr<Port> port;
+        std::unique_ptr<ErrorSink> sink;
+    };
+    template <class Port>
+    Client<Port> Take(std::map<RtMidi::Api, Client<Port>>& spare, RtMidi::Api api) {
+        Client<Port> client;
+        const std::uint64_t server = api == RtMidi::UNIX_JACK ? jack_watch_.Connections() : 0;
+        const auto it = spare.find(api);
+        if (it != spare.end()) {
+            // A JACK client from before the server went away is of no use any more, and
+            // libjack can crash closing it: it is left as it is.
+            if (it->second.sink->server == server) {
+                client = std::move(it->second);
+            } else {
+                left_behind_.push_back(it->second.port.release());
+                left_behind_.push_back(it->second.sink.release());
             }
+            spare.erase(it);
         }
-        const std::vector<std::string> names = ProductNamesOf(raws);
-        for (std::size_t i = 0; i < refs.size(); ++i) refs[i].name = names[i];
+        if (!client.port) {
+            client.sink = std::make_unique<ErrorSink>();
+            client.sink->server = server;
+            client.port = MakePort<Port>(api, client_name_, *client.sink);
+        }
+        if (client.sink) client.sink->failed = false;
+        return client;
+    }
+    // A client whose port failed to open is not kept: its server may be gone.
+    template <class Port>
+    static void Keep(std::map<RtMidi::Api, Client<Port>>& spare, Client<Port> client) {
+        if (client.port && !client.sink->failed)
+            spare.try_emplace(client.port->getCurrentApi(), std::move(client));
+    }
+    // Both kinds of client for a back end, made while none of our ports is connected.
+    void PrepareClients(RtMidi::Api api) {
+        if (!open_inputs_.empty() || !open_outputs_.empty()) return;
+        if (api != RtMidi::UNIX_JACK && spare_inputs_.count(api) == 0)
+            spare_inputs_.emplace(api, Take(spare_inputs_, api));
+        if (spare_outputs_.count(api) == 0) spare_outputs_.emplace(api, Take(spare_outputs_, api));
+    }
+
+    // The ports as the watches last heard of them: counting them asks no back end.
+    std::vector<PortRef> Listed(bool inputs) const {
+        std::vector<PortRef> refs;
+        for (ListedPort& port : table_.List(inputs)) {
+            refs.push_back(
+                {port.back_end == MidiBackEnd::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK,
+                 std::move(port.raw), std::move(port.name)});
+        }
         return refs;
     }
 
@@ -448,9 +482,15 @@ class RtMidiSystem : public MidiSystem {
     }
 
     const std::string client_name_;
+    PortTable table_;  // before the watches that fill it
+    JackPortWatch jack_watch_;
+    AlsaPortWatch alsa_watch_;
     std::vector<PortRef> inputs_, outputs_;
     std::map<MidiHandle, std::unique_ptr<InputPort>> open_inputs_;
     std::map<MidiHandle, std::unique_ptr<OutputPort>> open_outputs_;
+    std::map<RtMidi::Api, Client<RtMidiIn>> spare_inputs_;
+    std::map<RtMidi::Api, Client<RtMidiOut>> spare_outputs_;
+    std::vector<void*> left_behind_;  // clients of a server that went away, never closed
 };
 
 }  // namespace

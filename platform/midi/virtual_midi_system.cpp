@@ -149,6 +149,7 @@ struct VirtualMidiSystem::Input {
     }
 
     const std::string name;
+    std::uint64_t identity = 0;
     bool held = false;
     MidiResult lending_fails_with = mr::kOk;
     std::atomic<bool> present{true};
@@ -174,6 +175,7 @@ struct VirtualMidiSystem::Input {
 
 struct VirtualMidiSystem::Output {
     std::string name;
+    std::uint64_t identity = 0;
     bool held = false;
     bool present = true;
     MidiHandle handle = 0;
@@ -189,6 +191,7 @@ VirtualMidiSystem::~VirtualMidiSystem() = default;
 unsigned VirtualMidiSystem::AddInput(const std::string& name) {
     std::lock_guard lock(mutex_);
     inputs_.push_back(std::make_unique<Input>(name));
+    inputs_.back()->identity = next_identity_++;
     return static_cast<unsigned>(inputs_.size() - 1);
 }
 
@@ -196,6 +199,7 @@ unsigned VirtualMidiSystem::AddOutput(const std::string& name) {
     std::lock_guard lock(mutex_);
     outputs_.push_back(std::make_unique<Output>());
     outputs_.back()->name = name;
+    outputs_.back()->identity = next_identity_++;
     return static_cast<unsigned>(outputs_.size() - 1);
 }
 
@@ -215,15 +219,63 @@ void VirtualMidiSystem::FailBufferLending(unsigned port, MidiResult code) {
 }
 
 void VirtualMidiSystem::SetInputPresent(unsigned port, bool present) {
-    std::lock_guard lock(mutex_);
-    Input& input = *inputs_.at(port);
-    std::lock_guard deliver(input.deliver);
-    input.present = present;
+    {
+        std::lock_guard lock(mutex_);
+        Input& input = *inputs_.at(port);
+        std::lock_guard deliver(input.deliver);
+        if (input.present == present) return;
+        input.present = present;
+        if (present) input.identity = next_identity_++;
+    }
+    Changed();
 }
 
 void VirtualMidiSystem::SetOutputPresent(unsigned port, bool present) {
+    {
+        std::lock_guard lock(mutex_);
+        Output& output = *outputs_.at(port);
+        if (output.present == present) return;
+        output.present = present;
+        if (present) output.identity = next_identity_++;
+    }
+    Changed();
+}
+
+void VirtualMidiSystem::Replug(unsigned input, unsigned output) {
+    {
+        std::lock_guard lock(mutex_);
+        inputs_.at(input)->identity = next_identity_++;
+        outputs_.at(output)->identity = next_identity_++;
+    }
+    Changed();
+}
+
+void VirtualMidiSystem::SetListingFails(bool fails) {
     std::lock_guard lock(mutex_);
-    outputs_.at(port)->present = present;
+    listing_fails_ = fails;
+}
+
+PresentPorts VirtualMidiSystem::Ports() const {
+    std::lock_guard lock(mutex_);
+    PresentPorts ports;
+    for (const auto& input : inputs_) {
+        if (input->present) ports.inputs.push_back({input->name, input->identity});
+    }
+    for (const auto& output : outputs_) {
+        if (output->present) ports.outputs.push_back({output->name, output->identity});
+    }
+    return ports;
+}
+
+void VirtualMidiSystem::SetWatcher(PostTarget* target, std::uint32_t msg) {
+    std::lock_guard lock(watcher_mutex_);
+    watcher_ = target;
+    watcher_msg_ = msg;
+}
+
+void VirtualMidiSystem::Changed() {
+    std::lock_guard lock(watcher_mutex_);
+    if (watcher_ != nullptr) watcher_->Post(watcher_msg_);
 }
 
 VirtualMidiSystem::Input* VirtualMidiSystem::ListedInput(unsigned id) {
@@ -318,6 +370,7 @@ VirtualMidiSystem::Output* VirtualMidiSystem::FindOutput(MidiHandle handle) {
 
 unsigned VirtualMidiSystem::InputCount() {
     std::lock_guard lock(mutex_);
+    if (listing_fails_) return 0;
     return static_cast<unsigned>(std::count_if(inputs_.begin(), inputs_.end(),
                                                [](const auto& i) { return i->present.load(); }));
 }
@@ -398,6 +451,7 @@ bool VirtualMidiSystem::InputErrorText(MidiResult code, std::string& text) {
 
 unsigned VirtualMidiSystem::OutputCount() {
     std::lock_guard lock(mutex_);
+    if (listing_fails_) return 0;
     return static_cast<unsigned>(
         std::count_if(outputs_.begin(), outputs_.end(), [](const auto& o) { return o->present; }));
 }

@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/midi_presence.h"
 #include "platform/midi_system.h"
 
 namespace tessaro::platform {
 
-class VirtualMidiSystem : public MidiSystem {
+class VirtualMidiSystem : public MidiSystem, public MidiPresence {
   public:
     VirtualMidiSystem();
     ~VirtualMidiSystem() override;
@@ -36,6 +37,12 @@ class VirtualMidiSystem : public MidiSystem {
     // and AddOutput returned stay; the system's numbering counts listed ports only.
     void SetInputPresent(unsigned port, bool present);
     void SetOutputPresent(unsigned port, bool present);
+    // Both ports go and come back at once, quicker than anyone could count them: the names
+    // stay, the identities are new.
+    void Replug(unsigned input, unsigned output);
+    // The numbered listing (InputCount, OutputCount) finds no port, as a look at the ports
+    // that failed would, while the ports stay present.
+    void SetListingFails(bool fails);
 
     // Queued for the port's thread; delivered only while the port is open and started.
     void Send(unsigned port, std::uint32_t message);
@@ -74,6 +81,10 @@ class VirtualMidiSystem : public MidiSystem {
     MidiResult CloseOutput(MidiHandle handle) override;
     bool OutputErrorText(MidiResult code, std::string& text) override;
 
+    MidiPresence* Presence() override { return this; }
+    PresentPorts Ports() const override;
+    void SetWatcher(PostTarget* target, std::uint32_t msg) override;
+
     static constexpr const char* kMapperName = "MIDI Mapper";
 
   private:
@@ -84,10 +95,17 @@ class VirtualMidiSystem : public MidiSystem {
     Input* FindInput(MidiHandle handle);
     Output* FindOutput(MidiHandle handle);
 
+    void Changed();
+
     mutable std::mutex mutex_;  // the port tables and handles
     std::vector<std::unique_ptr<Input>> inputs_;
     std::vector<std::unique_ptr<Output>> outputs_;
     MidiHandle next_handle_ = 0x100;
+    std::uint64_t next_identity_ = 1;
+    bool listing_fails_ = false;
+    std::mutex watcher_mutex_;
+    PostTarget* watcher_ = nullptr;
+    std::uint32_t watcher_msg_ = 0;
 };
 
 }  // namespace tessaro::platform

@@ -1,5 +1,6 @@
 // The control surface unplugged and plugged in again, on the virtual MIDI system and the
-// program's real MIDI components: the device watch says so and takes the surface up again.
+// program's real MIDI components: the system's notices reach the device watch on the
+// user-interface thread, which says so and takes the surface up again.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,12 @@ class Replug : public ::testing::Test {
         program =
             std::make_unique<ProgramCore>(ProgramServices{dir.path(), midi, ui, windows, messages});
         MainWindowCore& app = program->app;
+        program->core.notices.subscribe([this](Changed what) {
+            const std::string& now = core().status.lbl_midi_status;
+            if (what != Changed::StatusTexts || now == shown) return;
+            shown = now;
+            statuses.push_back(now);
+        });
         app.FormCreate();
         // Two faders and two buttons; page 1 shows fader 1 at 70 and button 2 lit.
         Core& core = app.core();
@@ -55,6 +62,8 @@ class Replug : public ::testing::Test {
         midi.SetOutputPresent(surface_out, in);
     }
     Core& core() { return program->app.core(); }
+    // The user-interface thread handles the notices posted so far.
+    void Settle() { ui.Drain(); }
     std::vector<std::uint32_t> Sent() const { return midi.SentShort(surface_out); }
 
     TempFolder dir;
@@ -64,6 +73,8 @@ class Replug : public ::testing::Test {
     RecordingMessages messages;
     unsigned surface_in = 0, surface_out = 0;
     std::unique_ptr<ProgramCore> program;
+    std::string shown;
+    std::vector<std::string> statuses;  // the MIDI status field, each time it changed
 };
 
 const std::vector<std::uint32_t> kPageOne{Pack(176, 7, 70), Pack(176, 8, 0), Pack(144, 60, 0),
@@ -73,19 +84,21 @@ TEST_F(Replug, UnpluggedIsShownAndPluggedInAgainReconnectsAndRefreshesTheSurface
     MainWindowCore& app = Start("Surface");
     ASSERT_EQ(core().status.lbl_midi_status, "Connected");
     app.DeviceWatchTick();  // still there: nothing happens
+    Settle();
     EXPECT_EQ(core().status.lbl_midi_status, "Connected");
     EXPECT_TRUE(Sent().empty());
 
     Plug(false);
-    app.DeviceWatchTick();
+    Settle();
     EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
     EXPECT_FALSE(core().state.midi_connected);
     app.DeviceWatchTick();  // still gone
+    Settle();
     EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
 
     core().show.fader(1, 2).position = 12;  // the operator goes on editing meanwhile
     Plug(true);
-    app.DeviceWatchTick();
+    Settle();
     EXPECT_EQ(core().status.lbl_midi_status, "Connected");
     EXPECT_TRUE(core().state.midi_connected);
     // Faders first, then lights, of the page that applies now.
@@ -102,11 +115,46 @@ TEST_F(Replug, ADeviceMissingAtStartIsTakenUpWhenItArrives) {
     MainWindowCore& app = Start("Surface", /*plugged_in=*/false);
     EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
     app.DeviceWatchTick();
+    Settle();
     EXPECT_EQ(core().status.lbl_midi_status, "No Device connected");
     Plug(true);
-    app.DeviceWatchTick();
+    Settle();
     EXPECT_EQ(core().status.lbl_midi_status, "Connected");
     EXPECT_EQ(Sent(), kPageOne);
+}
+
+// Gone and back before anyone looked: the ports' identities are new, so the surface is
+// let go of and taken up again, as after a slow re-plug.
+TEST_F(Replug, AQuickUnplugAndReplugIsTakenUpAgain) {
+    Start("Surface");
+    ASSERT_EQ(core().status.lbl_midi_status, "Connected");
+    statuses.clear();
+    midi.Replug(surface_in, surface_out);
+    Settle();
+    EXPECT_EQ(statuses, (std::vector<std::string>{"No Device connected", "Connected"}));
+    EXPECT_TRUE(core().state.midi_connected);
+    EXPECT_EQ(Sent(), kPageOne);
+    midi.Send(surface_in, Pack(144, 60, 127));
+    ASSERT_TRUE(ui.RunUntil([&] { return core().status.lbl_midi_received == "144 - 60 - 127"; }));
+}
+
+// A look at the ports that finds nothing, while the system has said nothing of the surface
+// going: the ports stay open and input keeps flowing.
+TEST_F(Replug, AFailedListingNeverClosesThePorts) {
+    MainWindowCore& app = Start("Surface");
+    ASSERT_EQ(core().status.lbl_midi_status, "Connected");
+    statuses.clear();
+    midi.SetListingFails(true);
+    app.DeviceWatchTick();
+    midi.SetInputPresent(0, false);  // another port goes: a notice, the surface is still there
+    Settle();
+    app.DeviceWatchTick();
+    EXPECT_TRUE(statuses.empty());
+    EXPECT_TRUE(core().state.midi_connected);
+    EXPECT_EQ(core().status.lbl_midi_status, "Connected");
+    midi.Send(surface_in, Pack(144, 60, 127));
+    ASSERT_TRUE(ui.RunUntil([&] { return core().status.lbl_midi_received == "144 - 60 - 127"; }));
+    EXPECT_EQ(midi.Dropped(surface_in), 0u);
 }
 
 TEST_F(Replug, WithoutAConfiguredDeviceTheWatchDoesNothing) {
@@ -114,8 +162,10 @@ TEST_F(Replug, WithoutAConfiguredDeviceTheWatchDoesNothing) {
     EXPECT_EQ(core().status.lbl_midi_status, "No connection");
     Plug(false);
     app.DeviceWatchTick();
+    Settle();
     Plug(true);
     app.DeviceWatchTick();
+    Settle();
     EXPECT_EQ(core().status.lbl_midi_status, "No connection");
     EXPECT_FALSE(core().state.midi_connected);
     EXPECT_TRUE(Sent().empty());

@@ -14,6 +14,8 @@ JackSurface::JackSurface(const std::string& client) {
     out_ = jack_port_register(client_, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     in_ = jack_port_register(client_, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client_, &JackSurface::Process, this);
+    jack_on_shutdown(
+        client_, [](void* self) { static_cast<JackSurface*>(self)->server_gone_ = true; }, this);
     if (out_ == nullptr || in_ == nullptr || jack_activate(client_) != 0) {
         jack_client_close(client_);
         client_ = nullptr;
@@ -22,7 +24,8 @@ JackSurface::JackSurface(const std::string& client) {
 
 JackSurface::~JackSurface() {
     if (client_ != nullptr) {
-        jack_deactivate(client_);
+        // A client whose server has gone can only be closed.
+        if (!server_gone_) jack_deactivate(client_);
         jack_client_close(client_);
     }
 }

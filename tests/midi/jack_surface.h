@@ -4,6 +4,7 @@
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <initializer_list>
@@ -39,6 +40,7 @@ class JackSurface {
     std::mutex mutex_;
     std::vector<std::vector<std::uint8_t>> to_send_;
     std::vector<std::uint32_t> received_;
+    std::atomic<bool> server_gone_{false};
 };
 
 }  // namespace tessaro::testing
