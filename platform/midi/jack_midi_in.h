@@ -1,11 +1,12 @@
 #pragma once
-// A JACK MIDI input of our own, in place of RtMidi's: one client with one input port
-// connected to the chosen source. Its process callback hands every whole message to the
-// owner as it comes (split by MessageSplitter), however many one cycle carries, without
-// a queue, an allocation or a lock.
+// A JACK MIDI input of our own, in place of RtMidi's: one client, kept across opens, with
+// one input port connected to the chosen source. Its process callback hands every whole message to
+// the owner as it comes (split by MessageSplitter), however many one cycle carries, without a
+// queue, an allocation or a lock.
 
 #include <jack/jack.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,22 +22,27 @@ class JackMidiIn {
                              bool continues) noexcept;
 
     JackMidiIn() = default;
-    ~JackMidiIn() { Close(); }
+    ~JackMidiIn();
     JackMidiIn(const JackMidiIn&) = delete;
     JackMidiIn& operator=(const JackMidiIn&) = delete;
 
-    // Opens the client (JACK may add a suffix to `client_name`), its port "in", and
-    // connects `source` (a full JACK port name) to it. False when any step fails.
+    // Opens the client the first time (JACK may add a suffix to `client_name`) and keeps it
+    // for later opens; then its port "in", connected to `source` (a full JACK port name).
+    // False when any step fails.
     bool Open(const std::string& client_name, const std::string& source, Deliver deliver,
               void* user);
-    // When it returns, Deliver is not running and is not called again.
+    // Drops the port and keeps the client. When it returns, Deliver is not running and is
+    // not called again.
     void Close();
+    // Whether the client was made: a client of a server that went away is of no use.
+    bool HasClient() const { return client_ != nullptr; }
 
   private:
     static int Process(jack_nframes_t frames, void* self) noexcept;
 
     jack_client_t* client_ = nullptr;
-    jack_port_t* port_ = nullptr;
+    std::atomic<jack_port_t*> port_{nullptr};  // none between Close and Open
+    std::atomic<int> in_process_{0};
     Deliver deliver_ = nullptr;
     void* user_ = nullptr;
     MessageSplitter splitter_;  // the process thread's own

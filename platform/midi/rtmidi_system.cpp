@@ -101,8 +101,8 @@ class InputPort {
         : sink_(std::move(sink)), port_(std::move(port)), proc_(proc), instance_(instance) {}
     // A JACK source, read by our own JACK input (RtMidi's holds back every message after
     // a system-exclusive one without F7).
-    InputPort(MidiProc proc, void* instance)
-        : jack_(std::make_unique<JackMidiIn>()), proc_(proc), instance_(instance) {}
+    InputPort(std::unique_ptr<JackMidiIn> jack, MidiProc proc, void* instance)
+        : jack_(std::move(jack)), proc_(proc), instance_(instance) {}
 
     ~InputPort() {
         Reset();
@@ -115,6 +115,13 @@ class InputPort {
 
     bool OpenJack(const std::string& client_name, const std::string& source) {
         return jack_->Open(client_name, source, &InputPort::OnBytes, this);
+    }
+    // Closes the JACK port and hands back its client for the next open.
+    std::unique_ptr<JackMidiIn> GiveBackJack() {
+        if (!jack_) return nullptr;
+        Reset();
+        jack_->Close();
+        return std::move(jack_);
     }
 
     // Closes the port and hands back its RtMidi client for the next open (none for JACK).
@@ -268,8 +275,11 @@ class RtMidiSystem : public MidiSystem {
         // none of ours is connected.
         PrepareClients(inputs_[id].api);
         if (inputs_[id].api == RtMidi::UNIX_JACK) {
-            auto input = std::make_unique<InputPort>(proc, instance);
-            if (!input->OpenJack(client_name_, inputs_[id].raw)) return mr::kError;
+            auto input = std::make_unique<InputPort>(TakeJackInput(), proc, instance);
+            if (!input->OpenJack(client_name_, inputs_[id].raw)) {
+                spare_jack_input_ = input->GiveBackJack();
+                return mr::kError;
+            }
             handle = reinterpret_cast<MidiHandle>(input.get());
             open_inputs_[handle] = std::move(input);
             return mr::kOk;
@@ -318,6 +328,8 @@ class RtMidiSystem : public MidiSystem {
         if (it == open_inputs_.end()) return mr::kInvalidHandle;
         Client<RtMidiIn> client;
         client.port = it->second->GiveBack(client.sink);
+        if (auto jack = it->second->GiveBackJack(); jack && jack->HasClient())
+            spare_jack_input_ = std::move(jack);
         open_inputs_.erase(it);
         Keep(spare_inputs_, std::move(client));
         return mr::kOk;
@@ -447,6 +459,17 @@ class RtMidiSystem : public MidiSystem {
         if (client.port && !client.sink->failed)
             spare.try_emplace(client.port->getCurrentApi(), std::move(client));
     }
+    // Our own JACK input, with the client it kept from an earlier open of this server.
+    std::unique_ptr<JackMidiIn> TakeJackInput() {
+        const std::uint64_t server = jack_watch_.Connections();
+        std::unique_ptr<JackMidiIn> jack = std::move(spare_jack_input_);
+        if (jack && spare_jack_input_server_ != server) {
+            left_behind_.push_back(jack.release());  // see Take
+        }
+        spare_jack_input_server_ = server;
+        return jack ? std::move(jack) : std::make_unique<JackMidiIn>();
+    }
+
     // Both kinds of client for a back end, made while none of our ports is connected.
     void PrepareClients(RtMidi::Api api) {
         if (!open_inputs_.empty() || !open_outputs_.empty()) return;
@@ -490,6 +513,8 @@ class RtMidiSystem : public MidiSystem {
     std::map<MidiHandle, std::unique_ptr<OutputPort>> open_outputs_;
     std::map<RtMidi::Api, Client<RtMidiIn>> spare_inputs_;
     std::map<RtMidi::Api, Client<RtMidiOut>> spare_outputs_;
+    std::unique_ptr<JackMidiIn> spare_jack_input_;
+    std::uint64_t spare_jack_input_server_ = 0;
     std::vector<void*> left_behind_;  // clients of a server that went away, never closed
 };
 

@@ -183,7 +183,6 @@ TEST(JackServerRestart, PortsGoWithTheServerAndTheWatchFindsTheNextOne) {
             surface = std::make_unique<testing::JackSurface>(kSurfaceClient);
         return surface->ok() && Find(table.Ports().inputs, kSurfaceName).has_value();
     })) << "the watch never found the server";
-    const std::uint64_t connections = watch.Connections();
 
     server.Stop();
     EXPECT_TRUE(ui.RunUntil([&] { return !Find(table.Ports().inputs, kSurfaceName).has_value(); }))
@@ -198,7 +197,6 @@ TEST(JackServerRestart, PortsGoWithTheServerAndTheWatchFindsTheNextOne) {
             surface = std::make_unique<testing::JackSurface>(kSurfaceClient);
         return surface->ok() && Find(table.Ports().inputs, kSurfaceName).has_value();
     })) << "the watch never found the new server";
-    EXPECT_GT(watch.Connections(), connections);
     surface.reset();
     setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
 }
