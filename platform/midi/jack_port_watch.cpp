@@ -57,7 +57,17 @@ void JackPortWatch::Run() {
                 continue;
             }
         }
-        wake_.wait(lock, [this] { return stop_ || server_gone_; });
+        // The server's notice of its end does not always come: one small request every
+        // few seconds tells too.
+        if (!wake_.wait_for(lock, retry_, [this] { return stop_ || server_gone_; })) {
+            lock.unlock();
+            const bool answers = ServerAnswers();
+            lock.lock();
+            if (!answers) {
+                table_.RemoveAll(MidiBackEnd::Jack);
+                server_gone_ = true;
+            }
+        }
         if (server_gone_) {
             server_gone_ = false;
             lock.unlock();
@@ -102,6 +112,13 @@ void JackPortWatch::Disconnect(bool server_gone) {
     }
     client_ = nullptr;
     table_.RemoveAll(MidiBackEnd::Jack);
+}
+
+bool JackPortWatch::ServerAnswers() {
+    char* uuid = jack_get_uuid_for_client_name(client_, jack_get_client_name(client_));
+    if (uuid == nullptr) return false;
+    jack_free(uuid);
+    return true;
 }
 
 // Ports that existed before the notices began; one that is also announced is kept once.

@@ -2,7 +2,8 @@
 // One JACK client for the program's whole run that keeps a PortTable up to date from the
 // server's own notices: ports registered, unregistered and renamed, clients gone, the
 // server shut down. It has no process callback and no ports, so it costs the server
-// nothing per cycle. Without a server it tries again every few seconds on its own thread.
+// nothing per cycle. Without a server it tries again every few seconds on its own thread; with
+// one, a small request as often tells it the server has gone where the notice of it did not come.
 
 #include <jack/jack.h>
 
@@ -38,6 +39,7 @@ class JackPortWatch {
     bool Connect();  // on the watch's thread
     void Disconnect(bool server_gone);
     void ListAll();
+    bool ServerAnswers();
 
     static void OnPortRegistration(jack_port_id_t id, int registered, void* self);
     static void OnPortRename(jack_port_id_t id, const char* old_name, const char* new_name,
