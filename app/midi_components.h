@@ -13,7 +13,12 @@ namespace tessaro {
 class MidiInputComponent : public MidiInputPort {
   public:
     // Raises "Invalid device ID" when the system has no input port.
-    MidiInputComponent(platform::MidiSystem& system, platform::UiThread& ui) : input_(system, ui) {}
+    // The program's ring is the largest the component allows (5461 items, 64 KiB): a bank of
+    // faders swept at once sends thousands of messages within milliseconds, and none may be
+    // lost while the user-interface thread is busy for a moment.
+    MidiInputComponent(platform::MidiSystem& system, platform::UiThread& ui) : input_(system, ui) {
+        input_.SetCapacity(TEventRing::kMaxCapacity);
+    }
 
     int DeviceCount() const override { return input_.DeviceCount(); }
     void SetDeviceID(int n) override { input_.SetDeviceID(n); }

@@ -59,7 +59,9 @@ class SecondCopy : public ::testing::Test {
 
 TEST_F(SecondCopy, IsToldThatTessaroRunsAndOpensNothing) {
     auto first = Launch("first.out");
-    ASSERT_TRUE(WaitFor([&] { return LinkWindows() > 0 || !first->Running(); }, 30s))
+    // Both of the first copy's link windows (main window and LJ command list) are up before
+    // they are counted.
+    ASSERT_TRUE(WaitFor([&] { return LinkWindows() >= 2 || !first->Running(); }, 30s))
         << "the first copy never came up";
     ASSERT_TRUE(first->Running()) << Text("first.out");
     const int windows = LinkWindows();
