@@ -98,8 +98,9 @@ jpeg_src=$(find "$work" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
 qt_src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
 
 jobs=${TESSARO_WIN_DEPS_JOBS:-2}
+# libjpeg-turbo takes a relative library folder as relative to the working directory.
 cmake -S "$jpeg_src" -B "$work/build-jpeg" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-  -DCMAKE_INSTALL_PREFIX="$prefix" "${jpeg_options[@]}" >&2
+  -DCMAKE_INSTALL_PREFIX="$prefix" "${jpeg_options[@]}" -DCMAKE_INSTALL_LIBDIR="$prefix/lib" >&2
 cmake --build "$work/build-jpeg" --parallel "$jobs" >&2
 cmake --install "$work/build-jpeg" >&2
 echo "libjpeg for mingw built in $(($(date +%s) - started)) s" >&2
@@ -109,6 +110,9 @@ cmake -S "$qt_src" -B "$work/build-qt" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolcha
 cmake --build "$work/build-qt" --parallel "$jobs" >&2
 cmake --install "$work/build-qt" >&2
 
+for lib in libjpeg.a libQt6Widgets.a libQt6Test.a plugins/platforms/libqwindows.a plugins/platforms/libqoffscreen.a; do
+  [[ -f "$prefix/lib/$lib" || -f "$prefix/$lib" ]] || { echo "build-qt: $lib was not installed" >&2; exit 1; }
+done
 took=$(($(date +%s) - started))
 printf '%d min %d s on %s\n' $((took / 60)) $((took % 60)) "$(date -u +%F)" >"$prefix/.complete"
 rm -rf "$work"
