@@ -17,7 +17,10 @@ set(CPACK_NSIS_MUI_UNIICON ${PROJECT_SOURCE_DIR}/app/windows/tessaro.ico)
 set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_URL_INFO_ABOUT "https://tessaro.example.org")
 set(CPACK_NSIS_CONTACT "${CPACK_PACKAGE_CONTACT}")
-set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# A 64-bit installer: the program is 64-bit, and so is a Wine without its 32-bit half.
+# CPack has no setting for NSIS's target and splits makensis's arguments at blanks, so the
+# line rides on the compressor's, near the top of the script, before any section.
+set(CPACK_NSIS_COMPRESSOR "/SOLID lzma\n  Target amd64-unicode")
 # The settings file that the program writes beside itself goes with the program.
 set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "Delete \\\"$INSTDIR\\\\Tessaro2_GeneralSetup.ini\\\"")
 set(CPACK_ZIP_COMPONENT_INSTALL OFF)
