@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,12 +51,29 @@ HWND VisibleWindow(const wchar_t* caption) {
     return window != nullptr && IsWindowVisible(window) ? window : nullptr;
 }
 
-// A left click at a point of the window's client area.
-void Click(HWND window, int x, int y) {
-    const LPARAM at = MAKELPARAM(x, y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, at);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    PostMessageW(window, WM_LBUTTONUP, 0, at);
+// A left click at a point of the window's client area: mouse messages posted to the
+// window, or (`as_input`) mouse input at that point of the screen.
+void Click(HWND window, int x, int y, bool as_input) {
+    if (!as_input) {
+        const LPARAM at = MAKELPARAM(x, y);
+        PostMessageW(window, WM_MOUSEMOVE, 0, at);
+        PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        PostMessageW(window, WM_LBUTTONUP, 0, at);
+        return;
+    }
+    SetForegroundWindow(window);
+    POINT at{x, y};
+    ClientToScreen(window, &at);
+    INPUT input[3]{};
+    for (INPUT& i : input) {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = at.x * 65535 / std::max(1, GetSystemMetrics(SM_CXSCREEN) - 1);
+        i.mi.dy = at.y * 65535 / std::max(1, GetSystemMetrics(SM_CYSCREEN) - 1);
+    }
+    input[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    input[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    input[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(3, input, sizeof(INPUT));
 }
 
 std::uint8_t ChannelOf(const std::string& dmx_line, int channel) {
@@ -182,18 +200,21 @@ TEST_F(InstalledProgram, StartsWithTheShowFeedsLjUpdatesItsListsAndEndsAsTheOper
     HWND main_window = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (main_window = VisibleWindow(kMainCaption)) != nullptr; }));
     HWND lists_window = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            Click(main_window, 80, 42);  // the button spans 8..158 and 6..34 below the menu bar
-            std::this_thread::sleep_for(500ms);
-            return (lists_window = VisibleWindow(kLjCommandListCaption)) != nullptr;
-        },
-        20s))
-        << "the LJ command list did not open";
+    // Posted mouse messages first; mouse input if the program's Qt does not take those.
+    bool as_input = false;
+    for (int attempt = 0; attempt < 20 && lists_window == nullptr; ++attempt) {
+        as_input = attempt >= 10;
+        Click(main_window, 80, 42,
+              as_input);  // the button spans 8..158 and 6..34 below the menu bar
+        WaitFor([&] { return (lists_window = VisibleWindow(kLjCommandListCaption)) != nullptr; },
+                1s);
+    }
+    ASSERT_NE(lists_window, nullptr) << "the LJ command list did not open";
+    std::cerr << "clicks as " << (as_input ? "mouse input" : "posted mouse messages") << "\n";
     RECT client{};
     GetClientRect(lists_window, &client);
     // "Update" is the left one of the two buttons at the bottom right.
-    Click(lists_window, client.right - 11 - 75 - 6 - 37, client.bottom - 11 - 11);
+    Click(lists_window, client.right - 11 - 75 - 6 - 37, client.bottom - 11 - 11, as_input);
     const auto first = NextMessage("message 2624 ");
     ASSERT_TRUE(first) << "\"Update\" sent no list request";
     const std::string handle = first->substr(first->rfind(' ') + 1);
