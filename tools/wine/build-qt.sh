@@ -57,11 +57,13 @@ fi
 
 started=$(date +%s)
 work=$prefix.work
-rm -rf "$work" "$prefix"
+# An unfinished build of the same options (an interrupted run) goes on where it stopped.
+rm -rf "$prefix"
 mkdir -p "$work"
 
 # Sources through apt's source client, with a private apt state: deb-src entries for the
 # Debian suites this machine already takes its packages from, read from apt's own policy.
+fetch_sources() {
 apt_dir=$work/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
 keyring=/usr/share/keyrings/debian-archive-keyring.gpg
@@ -94,6 +96,14 @@ fetch_source() { # <source package> <version wanted>: the exact version, else th
 }
 fetch_source libjpeg-turbo "$jpeg_source_version"
 fetch_source qt6-base "$qt_source_version"
+}
+if [[ -f "$work/.sources-ready" ]]; then
+  echo "going on with the unfinished build in $work" >&2
+else
+  find "$work" -mindepth 1 -maxdepth 1 -exec rm -rf {} +
+  fetch_sources
+  touch "$work/.sources-ready"
+fi
 jpeg_src=$(find "$work" -maxdepth 1 -type d -name 'libjpeg-turbo-*' | head -1)
 qt_src=$(find "$work" -maxdepth 1 -type d -name 'qt6-base-*' | head -1)
 
