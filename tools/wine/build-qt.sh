@@ -64,38 +64,38 @@ mkdir -p "$work"
 # Sources through apt's source client, with a private apt state: deb-src entries for the
 # Debian suites this machine already takes its packages from, read from apt's own policy.
 fetch_sources() {
-apt_dir=$work/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-signed_by=""
-[[ -f $keyring ]] && signed_by="[signed-by=$keyring] "
-apt-cache policy | awk -v sb="$signed_by" '
-  /^ *[0-9]+ [a-z]+:\/\/[^ ]+ [^ ]+\/[^ ]+ [^ ]+ Packages$/ { split($3, sc, "/"); line = "deb-src " sb $2 " " sc[1] " " sc[2]; next_is_release = 1; next }
-  next_is_release && /release/ { if ($0 ~ /o=Debian/) print line; next_is_release = 0 }
-' | sort -u >"$apt_dir/sources.list"
-[[ -s "$apt_dir/sources.list" ]] || { echo "no Debian suite found in apt's sources" >&2; exit 1; }
-echo "source entries:" >&2
-cat "$apt_dir/sources.list" >&2
-apt_private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Dir::State::status=/var/lib/dpkg/status")
-[[ $(id -u) -eq 0 ]] && apt_private+=(-o APT::Sandbox::User=root)
-apt-get "${apt_private[@]}" -q update >&2
+  apt_dir=$work/apt
+  mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
+  keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  signed_by=""
+  [[ -f $keyring ]] && signed_by="[signed-by=$keyring] "
+  apt-cache policy | awk -v sb="$signed_by" '
+    /^ *[0-9]+ [a-z]+:\/\/[^ ]+ [^ ]+\/[^ ]+ [^ ]+ Packages$/ { split($3, sc, "/"); line = "deb-src " sb $2 " " sc[1] " " sc[2]; next_is_release = 1; next }
+    next_is_release && /release/ { if ($0 ~ /o=Debian/) print line; next_is_release = 0 }
+  ' | sort -u >"$apt_dir/sources.list"
+  [[ -s "$apt_dir/sources.list" ]] || { echo "no Debian suite found in apt's sources" >&2; exit 1; }
+  echo "source entries:" >&2
+  cat "$apt_dir/sources.list" >&2
+  apt_private=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o "Dir::Etc::SourceParts=$apt_dir/parts"
+    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache" -o "Dir::State::status=/var/lib/dpkg/status")
+  [[ $(id -u) -eq 0 ]] && apt_private+=(-o APT::Sandbox::User=root)
+  apt-get "${apt_private[@]}" -q update >&2
 
-fetch_source() { # <source package> <version wanted>: the exact version, else the newest of its upstream
-  local package=$1 version=$2
-  if ! (cd "$work" && apt-get "${apt_private[@]}" -q source --only-source "$package=$version" >&2); then
-    echo "$package $version is no longer served; taking the newest of upstream ${version%%-*}" >&2
-    local upstream=${version#*:}
-    upstream=${upstream%%[-+]*}
-    local newest
-    newest=$(apt-cache "${apt_private[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' |
-      grep -E "^([0-9]+:)?$upstream[-+]" | sort -V | tail -1 || true)
-    [[ -n $newest ]] || { echo "no $package source of upstream $upstream" >&2; exit 1; }
-    (cd "$work" && apt-get "${apt_private[@]}" -q source --only-source "$package=$newest" >&2)
-  fi
-}
-fetch_source libjpeg-turbo "$jpeg_source_version"
-fetch_source qt6-base "$qt_source_version"
+  fetch_source() { # <source package> <version wanted>: the exact version, else the newest of its upstream
+    local package=$1 version=$2
+    if ! (cd "$work" && apt-get "${apt_private[@]}" -q source --only-source "$package=$version" >&2); then
+      echo "$package $version is no longer served; taking the newest of upstream ${version%%-*}" >&2
+      local upstream=${version#*:}
+      upstream=${upstream%%[-+]*}
+      local newest
+      newest=$(apt-cache "${apt_private[@]}" showsrc "$package" | awk '/^Version:/ { print $2 }' |
+        grep -E "^([0-9]+:)?$upstream[-+]" | sort -V | tail -1 || true)
+      [[ -n $newest ]] || { echo "no $package source of upstream $upstream" >&2; exit 1; }
+      (cd "$work" && apt-get "${apt_private[@]}" -q source --only-source "$package=$newest" >&2)
+    fi
+  }
+  fetch_source libjpeg-turbo "$jpeg_source_version"
+  fetch_source qt6-base "$qt_source_version"
 }
 if [[ -f "$work/.sources-ready" ]]; then
   echo "going on with the unfinished build in $work" >&2
