@@ -103,8 +103,8 @@ class InstalledProgram : public ::testing::Test {
         show.page(1).label.assign("Opening");
         show.fader(1, 1).dmxpatch = 5;
         show.fader(1, 1).position = 100;  // channel 5 at 200
-        show.fader(2, 3).dmxpatch = 7;
-        show.fader(2, 3).position = 30;  // channel 7 at 60
+        show.fader(2, 2).dmxpatch = 7;    // a fader that the device file defines
+        show.fader(2, 2).position = 30;   // channel 7 at 60
         platform::WriteFileReplacing(show_path, show.bytes());
 
         TDeviceDef device{};
@@ -189,7 +189,8 @@ TEST_F(InstalledProgram, StartsWithTheShowFeedsLjUpdatesItsListsAndEndsAsTheOper
 
     // The show's DMX-in record: the settings made the start timer load the show.
     const auto frame = NextLine([](const std::string& l) {
-        return l.starts_with("copydata 268 1088 ") && ChannelOf(l, 5) != 0;
+        // Each level set while the show loads may send its own record: the one with both.
+        return l.starts_with("copydata 268 1088 ") && ChannelOf(l, 5) != 0 && ChannelOf(l, 7) != 0;
     });
     ASSERT_TRUE(frame) << "no DMX-in record of the show";
     EXPECT_EQ(ChannelOf(*frame, 5), 200);
@@ -230,9 +231,10 @@ TEST_F(InstalledProgram, StartsWithTheShowFeedsLjUpdatesItsListsAndEndsAsTheOper
     // The operator closes the main window.
     PostMessageW(main_window, WM_SYSCOMMAND, SC_CLOSE, 0);
     for (const char* code : {"310", "311", "312", "313", "314"}) {
-        EXPECT_EQ(NextMessage("message 2624 ").value_or("(none)"),
-                  std::string("message 2624 ") + code + " " + handle)
+        const auto release = NextMessage("message 2624 ");
+        EXPECT_EQ(release.value_or("(none)"), std::string("message 2624 ") + code + " " + handle)
             << "LJ is told at program end that the command lists are released";
+        if (!release) break;  // none came: the rest will not come either
     }
     ASSERT_EQ(WaitForSingleObject(tessaro.hProcess, 60000), WAIT_OBJECT_0)
         << "the program did not end";
