@@ -6,6 +6,7 @@
 #include "dispatch/midiunit.h"
 #include "dispatch/sendto_lj.h"
 #include "model/errors.h"
+#include "model/utf8_text.h"
 
 namespace tessaro {
 
@@ -208,7 +209,7 @@ std::string NamingTheFile(const std::string& message, const std::string& kind,
 }
 
 std::string RememberedPath(const std::string& path) {
-    return path.substr(0, kSettingsPathLimit);
+    return Utf8Prefix(path, kSettingsPathLimit);
 }
 
 }  // namespace tessaro

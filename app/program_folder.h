@@ -8,7 +8,8 @@ namespace tessaro {
 // The folder that holds the running executable (not the working directory).
 std::string ProgramFolder();
 
-// $XDG_CONFIG_HOME/tessaro, else ~/.config/tessaro (on Windows: the program's folder).
+// $XDG_CONFIG_HOME/tessaro, else ~/.config/tessaro; on Windows %APPDATA%\Tessaro.
+// Paths here are UTF-8.
 std::string UserConfigFolder();
 
 // True when a new file can be created in the folder.

@@ -7,6 +7,8 @@
 #include "app/program_folder.h"
 #include "model/errors.h"
 #include "model/int_text.h"
+#include "model/utf8_text.h"
+#include "platform/files/native_path.h"
 #include "platform/profile/profile_file.h"
 
 namespace tessaro {
@@ -43,7 +45,7 @@ const std::array<Key, 14> kKeys{{
 }  // namespace
 
 SettingsFile::SettingsFile(std::string folder)
-    : path_((std::filesystem::path(std::move(folder)) / kSettingsFileName).string()) {}
+    : path_(platform::Utf8FromPath(platform::PathFromUtf8(folder) / kSettingsFileName)) {}
 
 // Every key in order through `get(section, key)`, which answers "" for a missing key.
 template <typename Get>
@@ -52,7 +54,7 @@ void LoadKeys(Settings& settings, Get&& get) {
     for (const Key& k : kKeys) {
         if (k.text != nullptr) {
             std::string value = get(k.section, k.key);
-            if (value.size() > k.limit) value.resize(k.limit);
+            if (k.limit != kAnyLength) value = Utf8Prefix(value, k.limit);
             settings.*k.text = std::move(value);
         } else {
             const auto value = ParseInt(get(k.section, k.key));
@@ -100,7 +102,7 @@ std::string DefaultSettingsFolder() {
     // An installed program: its folder belongs to the system, the settings to the user.
     const std::string own = UserConfigFolder();
     std::error_code ec;
-    std::filesystem::create_directories(own, ec);
+    std::filesystem::create_directories(platform::PathFromUtf8(own), ec);
     return own;
 }
 

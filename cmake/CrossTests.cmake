@@ -12,9 +12,18 @@ foreach(lib gtest gtest_main gmock gmock_main)
 endforeach()
 
 include(GoogleTest)
+# PROPERTIES are kept (the Qt tests' offscreen platform); DISCOVERY_TIMEOUT has no use here.
 function(gtest_discover_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 discover "" "DISCOVERY_TIMEOUT" "PROPERTIES")
   add_test(NAME ${target} COMMAND ${target})
-  set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+  set_tests_properties(${target} PROPERTIES TIMEOUT 300 ${discover_PROPERTIES})
+  # Static Qt links only the default platform plugin (windows); the tests run offscreen.
+  if(TARGET Qt6::QOffscreenIntegrationPlugin)
+    get_target_property(libs ${target} LINK_LIBRARIES)
+    if(libs MATCHES "Qt6::|tessaro_ui|uipost_qt")
+      qt_import_plugins(${target} INCLUDE Qt6::QOffscreenIntegrationPlugin)
+    endif()
+  endif()
 endfunction()
 
 # Windows programs of the tests run under Wine, in a headless prefix of the build folder

@@ -2,6 +2,7 @@
 
 #include "device/device_file.h"
 #include "model/errors.h"
+#include "model/utf8_text.h"
 #include "model/int_text.h"
 #include "platform/files/safe_file.h"
 
@@ -197,7 +198,7 @@ void DeviceEditor::BitBtn4Click(const std::string& path) {
 }
 
 void DeviceEditor::Remember(const std::string& path) {
-    core_.settings.last_device = path.substr(0, kSettingsPathLimit);
+    core_.settings.last_device = Utf8Prefix(path, kSettingsPathLimit);
     core_.notices.notify(Changed::Settings);
     if (save_settings) save_settings();
 }

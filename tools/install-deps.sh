@@ -12,7 +12,7 @@ packages=(
   ola libola-dev
   clang libclang-rt-14-dev
   xvfb xauth
-  g++-mingw-w64-x86-64 wine64
+  g++-mingw-w64-x86-64 wine64 nsis dpkg-dev
 )
 if [[ "${1:-}" == "--print" ]]; then printf '%s\n' "${packages[@]}"; exit 0; fi
 

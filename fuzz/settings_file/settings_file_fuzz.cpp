@@ -10,6 +10,7 @@
 
 #include "app/settings_file.h"
 #include "fuzz/common/fuzz_input.h"
+#include "model/utf8_text.h"
 #include "platform/profile/profile_file.h"
 
 using namespace tessaro;
@@ -42,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Settings settings;
     SettingsFile::LoadFromText(text, settings);
-    FUZZ_CHECK(settings.last_tessarofile.size() <= kSettingsPathLimit);
-    FUZZ_CHECK(settings.last_device.size() <= kSettingsPathLimit);
+    FUZZ_CHECK(Utf8Length(settings.last_tessarofile) <= kSettingsPathLimit);
+    FUZZ_CHECK(Utf8Length(settings.last_device) <= kSettingsPathLimit);
 
     const std::string written = platform::ProfileTextWith(text, section, key, value);
     FUZZ_CHECK(platform::ProfileStringInText(written, section, key, "<none>") == value);

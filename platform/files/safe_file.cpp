@@ -8,6 +8,7 @@
 #include <random>
 
 #include "model/errors.h"
+#include "platform/files/native_path.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -50,7 +51,7 @@ fs::path TemporaryBeside(const fs::path& target) {
     std::random_device random;
     const std::uint64_t r = (std::uint64_t{random()} << 32) ^ random();
     return target.parent_path() /
-           (TemporaryNamePrefix(target.string()) + Hex(r, 12) + kTemporarySuffix);
+           (PathFromUtf8(TemporaryNamePrefix(Utf8FromPath(target)) + Hex(r, 12) + kTemporarySuffix));
 }
 
 bool AllDigits(std::string_view text) {
@@ -61,14 +62,14 @@ bool AllDigits(std::string_view text) {
 // A temporary file that an earlier write of `target` left behind when it was cut off: our
 // own form, or the form older versions used (the name, ".tmp" and up to six digits).
 bool IsLeftoverOf(const fs::path& target, const std::string& name) {
-    const std::string prefix = TemporaryNamePrefix(target.string());
+    const std::string prefix = TemporaryNamePrefix(Utf8FromPath(target));
     if (name.size() > prefix.size() + std::strlen(kTemporarySuffix) &&
         name.compare(0, prefix.size(), prefix) == 0 &&
         name.compare(name.size() - std::strlen(kTemporarySuffix), std::string::npos,
                      kTemporarySuffix) == 0) {
         return true;
     }
-    const std::string older = target.filename().string() + ".tmp";
+    const std::string older = Utf8FromPath(target.filename()) + ".tmp";
     return name.size() > older.size() && name.size() <= older.size() + 6 &&
            name.compare(0, older.size(), older) == 0 &&
            AllDigits(std::string_view(name).substr(older.size()));
@@ -80,7 +81,7 @@ void RemoveLeftovers(const fs::path& target) {
     std::error_code ec;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
+        const std::string name = Utf8FromPath(it->path().filename());
         std::error_code kind_ec;
         if (IsLeftoverOf(target, name) &&
             it->symlink_status(kind_ec).type() == fs::file_type::regular) {
@@ -92,7 +93,7 @@ void RemoveLeftovers(const fs::path& target) {
 // The file a path names once its symbolic links are followed: a link is written through, so
 // the show it points at is the one that changes.
 fs::path WriteTarget(const std::string& path) {
-    fs::path target(path);
+    fs::path target = PathFromUtf8(path);
     std::error_code ec;
     for (int hops = 0; fs::is_symlink(target, ec); ++hops) {
         if (hops == 40) Fail("Cannot create file", path, ELOOP);
@@ -143,23 +144,23 @@ void SyncFolder(const fs::path& target) {
 }  // namespace
 
 std::string TemporaryNamePrefix(const std::string& path) {
-    return ".tessaro-" + Hex(NameTag(fs::path(path).filename().string()), 16) + "-";
+    return ".tessaro-" + Hex(NameTag(Utf8FromPath(PathFromUtf8(path).filename())), 16) + "-";
 }
 
 bool FileExists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
+    return std::filesystem::is_regular_file(PathFromUtf8(path), ec);
 }
 
 std::uint64_t FileSize(const std::string& path) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
+    const auto size = std::filesystem::file_size(PathFromUtf8(path), ec);
     if (ec) Fail("Cannot open file", path, ec.value());
     return size;
 }
 
 std::vector<std::uint8_t> ReadFilePrefix(const std::string& path, std::size_t size) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) Fail("Cannot open file", path, errno);
     std::vector<std::uint8_t> bytes(size);
     const std::size_t got = std::fread(bytes.data(), 1, size, file);
@@ -173,19 +174,20 @@ void WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> b
     RemoveLeftovers(target);
     const fs::path temporary = TemporaryBeside(target);
 #ifdef _WIN32
-    std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
+    // Wide characters: the ANSI code page cannot name every file.
+    std::FILE* file = ::_wfopen(temporary.c_str(), L"wb");
     if (file == nullptr) Fail("Cannot create file", path, errno);
     const bool written =
         std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
     const int write_error = errno;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
-        std::remove(temporary.string().c_str());
+        ::_wremove(temporary.c_str());
         Fail("Cannot write file", path, written ? errno : write_error);
     }
-    if (!MoveFileExA(temporary.string().c_str(), target.string().c_str(),
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        std::remove(temporary.string().c_str());
+        ::_wremove(temporary.c_str());
         throw TessaroError("Cannot write file \"" + path + "\". Error " +
                            std::to_string(GetLastError()));
     }

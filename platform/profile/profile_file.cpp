@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/errors.h"
+#include "platform/files/native_path.h"
 #include "platform/files/safe_file.h"
 
 #ifndef _WIN32
@@ -45,7 +46,7 @@ bool SameName(std::string_view a, std::string_view b) {
 // The file's text; none when there is no file. A file that exists but cannot be read raises.
 std::optional<std::string> ReadAll(const std::string& path) {
     if (!FileExists(path)) return std::nullopt;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) Fail("Cannot open file", path, errno);
     std::string text;
     char block[4096];

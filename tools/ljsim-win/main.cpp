@@ -6,6 +6,9 @@
 // handles N messages, then hangs inside the next one, like an application whose
 // user-interface thread is stuck, until the event "TessaroLjSimResume-<its process id>" is
 // set; then it handles that message and answers again.
+//
+// Built with Qt, --window also shows the last commands and the DMX-in levels in the same
+// window as tessaro-ljsim's; Qt's event loop then dispatches the link's messages.
 
 #include <fcntl.h>
 #include <io.h>
@@ -18,12 +21,21 @@
 #include "tools/ljsim/sim_options.h"
 #include "tools/ljsim/stand_in.h"
 
+#ifdef TESSARO_LJSIM_WINDOW
+#include <QApplication>
+
+#include "tools/ljsim/sim_window.h"
+#endif
+
 namespace {
 
 constexpr char kClass[] = "TLJMainForm";
 
 tessaro::ljsim::SimCommandLine CommandLine() {
     return {.program = "tessaro-ljsim-win",
+#ifdef TESSARO_LJSIM_WINDOW
+            .has_window = true,
+#endif
             .resume_note =
                 ", until the event\n                  TessaroLjSimResume-<process id> is set",
             .probe_note = "a TLJMainForm window exists"};
@@ -87,6 +99,19 @@ int main(int argc, char** argv) {
 
     main_thread = GetCurrentThreadId();
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+#ifdef TESSARO_LJSIM_WINDOW
+    if (options->window) {
+        // Ctrl+C's WM_QUIT ends Qt's loop as it ends the plain one.
+        QApplication app(argc, argv);
+        ljsim::SimWindow sim_window(stand_in);
+        stand_in.changed = [&] { sim_window.Refresh(); };
+        sim_window.Show();
+        app.exec();
+        stand_in.changed = nullptr;
+        windows.DestroyLocalWindow(window);
+        return 0;
+    }
+#endif
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         TranslateMessage(&message);

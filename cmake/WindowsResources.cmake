@@ -1,0 +1,10 @@
+# The icon and the version resource of a Windows program.
+function(tessaro_windows_resources target description)
+  set(TESSARO_ICON ${PROJECT_SOURCE_DIR}/app/windows/tessaro.ico)
+  set(TESSARO_DESCRIPTION ${description})
+  set(TESSARO_EXE_NAME ${target})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/app/windows/tessaro.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+  set_property(SOURCE ${rc} APPEND PROPERTY OBJECT_DEPENDS ${TESSARO_ICON})
+endfunction()
