@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 #include "app/main_window_core.h"
 #include "dispatch/feedback.h"
@@ -30,6 +31,13 @@ void MainWindowCore::StartDeviceWatch() {
 }
 
 void MainWindowCore::DeviceWatchTick() {
+    // A system may apply a new connection a moment after the open returned (JACK at its next
+    // cycle) and drop what was sent before: the surface gets its page once more. Fader
+    // positions and lights are states, so the repeat changes nothing on a surface that had them.
+    if (std::exchange(refresh_again_, false) && core_.state.midi_connected) {
+        RefreshFaderPositions(core_);
+        RefreshButtonLeds(core_);
+    }
     // Notices drive the watch where the system gives them; counting the ports here again
     // would only find what they said, or, when a look fails, lose a surface that is there.
     if (port_watch_) return;
@@ -68,6 +76,7 @@ void MainWindowCore::CheckDevice() {
         ConnectMidi();
         if (core_.state.midi_connected) {
             // The surface shows the show again.
+            refresh_again_ = true;
             RefreshFaderPositions(core_);
             RefreshButtonLeds(core_);
         }

@@ -126,6 +126,7 @@ class MainWindowCore {
     struct {
         std::uint64_t input = 0, output = 0;
     } device_ports_;  // the identities of the configured device's ports when last connected
+    bool refresh_again_ = false;  // the surface was taken up again: refresh it at the next tick
     int window_height_ = kHeightWithoutStatus;
 };
 

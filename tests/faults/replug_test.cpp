@@ -123,6 +123,23 @@ TEST_F(Replug, ADeviceMissingAtStartIsTakenUpWhenItArrives) {
     EXPECT_EQ(Sent(), kPageOne);
 }
 
+// A system that applies the new connection a moment late drops the first refresh: the next
+// tick of the watch sends the page once more, and only once.
+TEST_F(Replug, TheSurfaceGetsItsPageOnceMoreAtTheNextTickAfterItWasTakenUpAgain) {
+    MainWindowCore& app = Start("Surface");
+    Plug(false);
+    Settle();
+    Plug(true);
+    Settle();
+    ASSERT_EQ(Sent(), kPageOne);
+    app.DeviceWatchTick();
+    std::vector<std::uint32_t> twice = kPageOne;
+    twice.insert(twice.end(), kPageOne.begin(), kPageOne.end());
+    EXPECT_EQ(Sent(), twice);
+    app.DeviceWatchTick();
+    EXPECT_EQ(Sent(), twice) << "the page is repeated only once";
+}
+
 // Gone and back before anyone looked: the ports' identities are new, so the surface is
 // let go of and taken up again, as after a slow re-plug.
 TEST_F(Replug, AQuickUnplugAndReplugIsTakenUpAgain) {
