@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <exception>
+#include <numeric>
 #include <vector>
 
 #include "ui/control_detail_tab.h"
@@ -237,33 +238,51 @@ void TForm1::BuildStatusPanels(QWidget* client) {
           {"Next called macro:", "lbl_macros_next", Place::Beside, {}},
           {"Last Fader action:", "lbl_fader_action", Place::Beside, {}},
           // The page label is the operator's text: cut where it must be, whole in a tooltip.
-          {"Current page:", "lbl_currentpage", Place::Elided, {}}}},
+          {"Current page:", "lbl_currentpage", Place::Elided, {"P 16 - "}}}},
     };
     constexpr int kMargin = 4, kGap = 6, kFrame = 2;
-    const QFontMetrics metrics(font());
-    const auto advance = [&](const char* text) { return metrics.horizontalAdvance(text) + 1; };
-
-    // The width each panel needs for its texts; the last one takes what is left.
-    std::vector<int> widths;
-    for (const Panel& p : panels) {
-        int captions = 0, beside = 0, below = 0;
-        for (const Row& r : p.rows) {
-            int field = 0;
-            for (const char* text : r.widest) field = std::max(field, advance(text));
-            if (r.place == Place::Below) {
-                below = std::max({below, advance(r.caption), field});
-            } else {
-                captions = std::max(captions, advance(r.caption));
-                beside = std::max(beside, field);
+    // The width each panel needs for its texts in a font.
+    const auto needed = [&](const QFont& panel_font) {
+        const QFontMetrics metrics(panel_font);
+        const auto advance = [&](const char* text) { return metrics.horizontalAdvance(text) + 1; };
+        std::vector<int> widths;
+        for (const Panel& p : panels) {
+            int captions = 0, beside = 0, below = 0;
+            for (const Row& r : p.rows) {
+                int field = 0;
+                for (const char* text : r.widest) field = std::max(field, advance(text));
+                if (r.place == Place::Below) {
+                    below = std::max({below, advance(r.caption), field});
+                } else {
+                    captions = std::max(captions, advance(r.caption));
+                    beside = std::max(beside, field);
+                }
             }
+            widths.push_back(2 * (kMargin + kFrame) +
+                             std::max({advance(p.title), captions + kGap + beside, below}));
         }
-        widths.push_back(2 * (kMargin + kFrame) +
-                         std::max({advance(p.title), captions + kGap + beside, below}));
+        return widths;
+    };
+    const int count = static_cast<int>(std::size(panels));
+    const auto total = [&](const std::vector<int>& widths) {
+        return kTabAreaLeft * (count + 1) + std::accumulate(widths.begin(), widths.end(), 0);
+    };
+    // The window's width is fixed: where the desktop's font is too wide for it, the panels'
+    // font steps down until every text fits.
+    QFont panel_font = font();
+    std::vector<int> widths = needed(panel_font);
+    while (total(widths) > kMainWindowWidth) {
+        if (panel_font.pointSizeF() > 6) {
+            panel_font.setPointSizeF(panel_font.pointSizeF() - 0.5);
+        } else if (panel_font.pixelSize() > 8) {
+            panel_font.setPixelSize(panel_font.pixelSize() - 1);
+        } else {
+            break;
+        }
+        widths = needed(panel_font);
     }
-    const int count = static_cast<int>(widths.size());
-    int used = kTabAreaLeft * (count + 1);
-    for (int i = 0; i + 1 < count; ++i) used += widths[static_cast<std::size_t>(i)];
-    widths.back() = kMainWindowWidth - used;
+    // The last panel takes what is left.
+    widths.back() += kMainWindowWidth - total(widths);
 
     int x = kTabAreaLeft;
     for (int i = 0; i < count; ++i) {
@@ -271,6 +290,7 @@ void TForm1::BuildStatusPanels(QWidget* client) {
         auto* frame = new QFrame(client);
         frame->setObjectName(p.name);
         frame->setFrameShape(QFrame::StyledPanel);
+        frame->setFont(panel_font);
         frame->setGeometry(x, top, widths[static_cast<std::size_t>(i)], height);
         auto* grid = new QGridLayout(frame);
         grid->setContentsMargins(kMargin, 2, kMargin, 2);

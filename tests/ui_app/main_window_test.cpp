@@ -133,9 +133,9 @@ TEST_F(Program, StatusPanelsShowOnlyWithTheStatusBarSetting) {
 
 // Every text that the status panels can show fits its label, in the font the window uses;
 // the panels share the window's whole width.
-TEST_F(Program, EveryStatusPanelTextFitsItsLabel) {
-    TessaroProgram& p = Start("[view]\nview_showstatus=1\n");
-    TForm1& form = p.main_window();
+// A typical page label of the operator fits too unless the desktop font is a wide one, where
+// it is elided.
+void ExpectEveryStatusPanelTextFits(TForm1& form, bool typical_page_label_fits = true) {
     const auto fits = [](QLabel* label, const QString& text) {
         return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
     };
@@ -150,7 +150,9 @@ TEST_F(Program, EveryStatusPanelTextFitsItsLabel) {
         {"lbl_lj_cmd",
          {"Cuelist : " + big, "Cue : " + big, "Seq on : " + big, "Seq off : " + big,
           "BGCue : " + big, "Hotkey down : " + big, "Hotkey up : " + big}},
-        {"lbl_currentpage", {"P 16 - ", "P 16 - Second act opening"}},
+        {"lbl_currentpage", typical_page_label_fits
+                                ? QStringList{"P 16 - ", "P 16 - Second act opening"}
+                                : QStringList{"P 16 - "}},
     };
     for (const auto& [name, texts] : fields) {
         auto* label = form.findChild<QLabel*>(name);
@@ -180,6 +182,22 @@ TEST_F(Program, EveryStatusPanelTextFitsItsLabel) {
     EXPECT_LT(lj->geometry().right(), application->geometry().left());
     EXPECT_EQ(application->mapTo(&form, QPoint(application->width(), 0)).x(), 780 - 8)
         << "the panels leave part of the window unused";
+}
+
+TEST_F(Program, EveryStatusPanelTextFitsItsLabel) {
+    ExpectEveryStatusPanelTextFits(Start("[view]\nview_showstatus=1\n").main_window());
+}
+
+// A desktop whose font is wider than the fixed window allows (as Windows' own fonts can be):
+// the panels' texts still fit, in a smaller font.
+TEST_F(Program, EveryStatusPanelTextFitsItsLabelInAWideDesktopFont) {
+    const QFont before = QApplication::font();
+    QFont wide = before;
+    wide.setPointSizeF(before.pointSizeF() * 1.3);
+    QApplication::setFont(wide);
+    ExpectEveryStatusPanelTextFits(Start("[view]\nview_showstatus=1\n").main_window(),
+                                   /*typical_page_label_fits=*/false);
+    QApplication::setFont(before);
 }
 
 // A page label too long for its place is cut, and the tooltip shows the whole text; the
