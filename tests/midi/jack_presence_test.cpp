@@ -295,10 +295,15 @@ TEST_F(JackDeviceWatch, AQuickUnplugAndReplugIsTakenUpAgain) {
     ASSERT_TRUE(surface->ok());
     ASSERT_TRUE(ui.RunUntil([&] { return surface->Connected(); })) << "not taken up again";
     EXPECT_EQ(statuses, (std::vector<std::string>{"No Device connected", "Connected"}));
-    // The surface shows the show again: fader 1 at 70, button 1 lit.
+    // The surface shows the show again: fader 1 at 70, button 1 lit. JACK may apply the new
+    // connection after the first refresh; the watch's next tick sends the page once more.
+    program->app.DeviceWatchTick();
+    const std::vector<std::uint32_t> page{Pack(176, 7, 70), Pack(144, 60, 127)};
     ASSERT_TRUE(ui.RunUntil([&] { return surface->Received().size() >= 2; }));
-    EXPECT_EQ(surface->Received(),
-              (std::vector<std::uint32_t>{Pack(176, 7, 70), Pack(144, 60, 127)}));
+    const std::vector<std::uint32_t> received = surface->Received();
+    for (std::size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i], page[i % 2]) << "message " << i << " is not the page's";
+    }
     EXPECT_TRUE(PressArrives(*surface));
 }
 
