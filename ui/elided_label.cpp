@@ -13,12 +13,14 @@ bool ElidedLabel::elided() const {
     return fontMetrics().horizontalAdvance(text()) > contentsRect().width();
 }
 
+// One line of the font, whatever the text: a new text never moves the rows around it.
 QSize ElidedLabel::sizeHint() const {
-    return {0, QLabel::sizeHint().height()};
+    const QMargins frame = contentsMargins();
+    return {0, fontMetrics().height() + frame.top() + frame.bottom() + 2 * margin()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {0, QLabel::minimumSizeHint().height()};
+    return sizeHint();
 }
 
 void ElidedLabel::paintEvent(QPaintEvent* /*event*/) {

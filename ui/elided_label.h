@@ -1,7 +1,8 @@
 #pragma once
 // A status field whose text may be longer than its place: it is cut with "..." where it
 // must be, and then its tooltip shows the whole text. It asks its layout for no width of
-// its own, so a long text never pushes its neighbours aside.
+// its own and one line's height whatever its text, so a long text never pushes its
+// neighbours aside.
 
 #include <QLabel>
 

@@ -131,11 +131,16 @@ TEST_F(Program, StatusPanelsShowOnlyWithTheStatusBarSetting) {
     EXPECT_LE(bottom_in_window(), 588);
 }
 
+// A typical page label of the operator fits, unless the desktop font is too wide for the
+// window and the panels have stepped down to a smaller one: then it may be elided.
+bool typical_page_label_fits(const TForm1& form) {
+    const QWidget* panel = form.findChild<QWidget*>("pnl_application_status");
+    return panel != nullptr && panel->font().pointSizeF() == form.font().pointSizeF();
+}
+
 // Every text that the status panels can show fits its label, in the font the window uses;
 // the panels share the window's whole width.
-// A typical page label of the operator fits too unless the desktop font is a wide one, where
-// it is elided.
-void ExpectEveryStatusPanelTextFits(TForm1& form, bool typical_page_label_fits = true) {
+void ExpectEveryStatusPanelTextFits(TForm1& form) {
     const auto fits = [](QLabel* label, const QString& text) {
         return label->contentsRect().width() >= label->fontMetrics().horizontalAdvance(text);
     };
@@ -150,7 +155,7 @@ void ExpectEveryStatusPanelTextFits(TForm1& form, bool typical_page_label_fits =
         {"lbl_lj_cmd",
          {"Cuelist : " + big, "Cue : " + big, "Seq on : " + big, "Seq off : " + big,
           "BGCue : " + big, "Hotkey down : " + big, "Hotkey up : " + big}},
-        {"lbl_currentpage", typical_page_label_fits
+        {"lbl_currentpage", typical_page_label_fits(form)
                                 ? QStringList{"P 16 - ", "P 16 - Second act opening"}
                                 : QStringList{"P 16 - "}},
     };
@@ -195,8 +200,11 @@ TEST_F(Program, EveryStatusPanelTextFitsItsLabelInAWideDesktopFont) {
     QFont wide = before;
     wide.setPointSizeF(before.pointSizeF() * 1.3);
     QApplication::setFont(wide);
-    ExpectEveryStatusPanelTextFits(Start("[view]\nview_showstatus=1\n").main_window(),
-                                   /*typical_page_label_fits=*/false);
+    TForm1& form = Start("[view]\nview_showstatus=1\n").main_window();
+    EXPECT_LT(form.findChild<QWidget*>("pnl_application_status")->font().pointSizeF(),
+              wide.pointSizeF())
+        << "the panels keep a font too wide for the window";
+    ExpectEveryStatusPanelTextFits(form);
     QApplication::setFont(before);
 }
 
