@@ -5,6 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/install-deps.sh"
+. "$root/tools/compiler-cache.sh"
 cd "$root"
 export QT_QPA_PLATFORM=offscreen
 
