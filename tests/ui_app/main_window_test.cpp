@@ -131,11 +131,15 @@ TEST_F(Program, StatusPanelsShowOnlyWithTheStatusBarSetting) {
     EXPECT_LE(bottom_in_window(), 588);
 }
 
+// The font of the status panels, which steps down when the window's is too wide for them.
+double PanelPointSize(const TForm1& form) {
+    return form.findChild<QWidget*>("pnl_application_status")->font().pointSizeF();
+}
+
 // A typical page label of the operator fits, unless the desktop font is too wide for the
 // window and the panels have stepped down to a smaller one: then it may be elided.
 bool typical_page_label_fits(const TForm1& form) {
-    const QWidget* panel = form.findChild<QWidget*>("pnl_application_status");
-    return panel != nullptr && panel->font().pointSizeF() == form.font().pointSizeF();
+    return PanelPointSize(form) == form.font().pointSizeF();
 }
 
 // Every text that the status panels can show fits its label, in the font the window uses;
@@ -201,8 +205,7 @@ TEST_F(Program, EveryStatusPanelTextFitsItsLabelInAWideDesktopFont) {
     wide.setPointSizeF(before.pointSizeF() * 1.3);
     QApplication::setFont(wide);
     TForm1& form = Start("[view]\nview_showstatus=1\n").main_window();
-    EXPECT_LT(form.findChild<QWidget*>("pnl_application_status")->font().pointSizeF(),
-              wide.pointSizeF())
+    EXPECT_LT(PanelPointSize(form), wide.pointSizeF())
         << "the panels keep a font too wide for the window";
     ExpectEveryStatusPanelTextFits(form);
     QApplication::setFont(before);
