@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
-#include <utility>
 
 #include "app/main_window_core.h"
 #include "dispatch/feedback.h"
@@ -31,10 +30,12 @@ void MainWindowCore::StartDeviceWatch() {
 }
 
 void MainWindowCore::DeviceWatchTick() {
-    // A system may apply a new connection a moment after the open returned (JACK at its next
-    // cycle) and drop what was sent before: the surface gets its page once more. Fader
-    // positions and lights are states, so the repeat changes nothing on a surface that had them.
-    if (std::exchange(refresh_again_, false) && core_.state.midi_connected) {
+    // A system may apply a new connection a while after the open returned (JACK cycles later
+    // when its clients run late) and drop what was sent before: the surface gets its page once
+    // more. The tick after a take-up may come at once, so the repeat waits for the second, a
+    // full interval later. Fader positions and lights are states, so the repeat changes
+    // nothing on a surface that had them.
+    if (ticks_to_refresh_ > 0 && --ticks_to_refresh_ == 0 && core_.state.midi_connected) {
         RefreshFaderPositions(core_);
         RefreshButtonLeds(core_);
     }
@@ -76,7 +77,7 @@ void MainWindowCore::CheckDevice() {
         ConnectMidi();
         if (core_.state.midi_connected) {
             // The surface shows the show again.
-            refresh_again_ = true;
+            ticks_to_refresh_ = 2;
             RefreshFaderPositions(core_);
             RefreshButtonLeds(core_);
         }

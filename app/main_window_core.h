@@ -126,7 +126,7 @@ class MainWindowCore {
     struct {
         std::uint64_t input = 0, output = 0;
     } device_ports_;  // the identities of the configured device's ports when last connected
-    bool refresh_again_ = false;  // the surface was taken up again: refresh it at the next tick
+    int ticks_to_refresh_ = 0;  // the surface was taken up again: refresh it at this tick
     int window_height_ = kHeightWithoutStatus;
 };
 

@@ -123,15 +123,18 @@ TEST_F(Replug, ADeviceMissingAtStartIsTakenUpWhenItArrives) {
     EXPECT_EQ(Sent(), kPageOne);
 }
 
-// A system that applies the new connection a moment late drops the first refresh: the next
-// tick of the watch sends the page once more, and only once.
-TEST_F(Replug, TheSurfaceGetsItsPageOnceMoreAtTheNextTickAfterItWasTakenUpAgain) {
+// A system that applies the new connection late drops the first refresh. The watch's next
+// tick may come at once, before the connection is in effect: the tick after it, a full
+// interval later, sends the page once more, and only once.
+TEST_F(Replug, TheSurfaceGetsItsPageOnceMoreAFullTickAfterItWasTakenUpAgain) {
     MainWindowCore& app = Start("Surface");
     Plug(false);
     Settle();
     Plug(true);
     Settle();
     ASSERT_EQ(Sent(), kPageOne);
+    app.DeviceWatchTick();
+    EXPECT_EQ(Sent(), kPageOne) << "repeated at a tick that may have come at once";
     app.DeviceWatchTick();
     std::vector<std::uint32_t> twice = kPageOne;
     twice.insert(twice.end(), kPageOne.begin(), kPageOne.end());

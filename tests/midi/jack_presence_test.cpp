@@ -296,7 +296,10 @@ TEST_F(JackDeviceWatch, AQuickUnplugAndReplugIsTakenUpAgain) {
     ASSERT_TRUE(ui.RunUntil([&] { return surface->Connected(); })) << "not taken up again";
     EXPECT_EQ(statuses, (std::vector<std::string>{"No Device connected", "Connected"}));
     // The surface shows the show again: fader 1 at 70, button 1 lit. JACK may apply the new
-    // connection after the first refresh; the watch's next tick sends the page once more.
+    // connection cycles after the first refresh, the more so on a loaded machine. As the
+    // running program at its worst: the watch's timer ticks at once, then a second later.
+    program->app.DeviceWatchTick();
+    Idle(ui, std::chrono::milliseconds(kDeviceWatchInterval));
     program->app.DeviceWatchTick();
     const std::vector<std::uint32_t> page{Pack(176, 7, 70), Pack(144, 60, 127)};
     ASSERT_TRUE(ui.RunUntil([&] { return surface->Received().size() >= 2; }));
