@@ -95,7 +95,9 @@ TEST_F(QtUiThreadTest, AWakeUpRaisedFromManyThreadsRunsHereAndMissesNoRaise) {
     EXPECT_TRUE(all_here);
     EXPECT_GE(runs, 1);
     EXPECT_LT(runs, kThreads * kRaises);
-    // Nothing raised since: nothing runs.
+    // A raise written after the run that already saw the last count runs once more; then,
+    // with nothing raised since, nothing runs.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const int runs_before = runs;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(runs, runs_before);
