@@ -86,7 +86,8 @@ TEST_F(JackPresence, ASurfaceComesAndGoesByJacksNoticesWithANewIdentityEachTime)
     ASSERT_TRUE(ui.RunUntil([&] { return SurfaceInput() != 0; })) << "never announced";
     const std::uint64_t first = SurfaceInput();
     EXPECT_TRUE(Find(table.Ports().outputs, kSurfaceName).has_value());
-    EXPECT_GT(changes, 0);
+    // The table is filled on JACK's thread; its notice reaches this thread after.
+    EXPECT_TRUE(ui.RunUntil([&] { return changes > 0; })) << "the change was never posted";
 
     surface.reset();
     ASSERT_TRUE(ui.RunUntil([&] { return SurfaceInput() == 0; })) << "never reported gone";
