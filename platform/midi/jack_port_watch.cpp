@@ -1,5 +1,10 @@
 #include "platform/midi/jack_port_watch.h"
 
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstring>
 
 #include "platform/midi/quiet_back_ends.h"
@@ -21,61 +26,59 @@ bool IsMidi(const jack_port_t* port) {
 
 }  // namespace
 
+JackPortWatch::ClientLink::ClientLink() : shutdown_fd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+JackPortWatch::ClientLink::~ClientLink() {
+    if (shutdown_fd >= 0) close(shutdown_fd);
+}
+
 JackPortWatch::JackPortWatch(PortTable& table, std::string client_name,
                              std::chrono::milliseconds retry)
     : table_(table),
       client_name_(std::move(client_name)),
       retry_(retry),
+      stop_fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
       thread_([this] { Run(); }) {
     std::unique_lock lock(mutex_);
-    wake_.wait(lock, [this] { return first_attempt_done_; });
+    first_attempt_.wait(lock, [this] { return first_attempt_done_; });
 }
 
 JackPortWatch::~JackPortWatch() {
-    {
-        std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    wake_.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(stop_fd_, &one, sizeof one);
     thread_.join();
+    if (stop_fd_ >= 0) close(stop_fd_);
+}
+
+JackPortWatch::Woken JackPortWatch::Wait() {
+    pollfd fds[2] = {{stop_fd_, POLLIN, 0}, {link_ ? link_->shutdown_fd : -1, POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(retry_.count()));
+    if (ready < 0 && errno == EINTR) return Woken::Timeout;
+    // Without its eventfd the watch could not be stopped: it stops at once.
+    if (ready < 0 || stop_fd_ < 0 || (fds[0].revents & POLLIN) != 0) return Woken::Stop;
+    return (fds[1].revents & POLLIN) != 0 ? Woken::ServerGone : Woken::Timeout;
 }
 
 void JackPortWatch::Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        if (stop_) break;
+    for (bool first = true;; first = false) {
         if (client_ == nullptr) {
-            lock.unlock();
             const bool ok = Connect();
-            lock.lock();
-            if (!first_attempt_done_) {
+            if (first) {
+                std::lock_guard lock(mutex_);
                 first_attempt_done_ = true;
-                wake_.notify_all();
+                first_attempt_.notify_all();
             }
             if (!ok) {
-                wake_.wait_for(lock, retry_, [this] { return stop_; });
+                if (Wait() == Woken::Stop) break;
                 continue;
             }
         }
+        const Woken woken = Wait();
+        if (woken == Woken::Stop) break;
         // The server's notice of its end does not always come: one small request every
         // few seconds tells too.
-        if (!wake_.wait_for(lock, retry_, [this] { return stop_ || server_gone_; })) {
-            lock.unlock();
-            const bool answers = ServerAnswers();
-            lock.lock();
-            if (!answers) {
-                table_.RemoveAll(MidiBackEnd::Jack);
-                server_gone_ = true;
-            }
-        }
-        if (server_gone_) {
-            server_gone_ = false;
-            lock.unlock();
-            Disconnect(true);
-            lock.lock();
-        }
+        if (woken == Woken::ServerGone || !ServerAnswers()) Disconnect(true);
     }
-    lock.unlock();
     Disconnect(false);
 }
 
@@ -84,16 +87,25 @@ bool JackPortWatch::Connect() {
     jack_status_t status{};
     jack_client_t* client = jack_client_open(client_name_.c_str(), JackNoStartServer, &status);
     if (client == nullptr) return false;
-    client_ = client;
-    jack_set_port_registration_callback(client, &JackPortWatch::OnPortRegistration, this);
-    jack_set_port_rename_callback(client, &JackPortWatch::OnPortRename, this);
-    jack_set_client_registration_callback(client, &JackPortWatch::OnClientRegistration, this);
-    jack_on_shutdown(client, &JackPortWatch::OnShutdown, this);
-    if (jack_activate(client) != 0) {
+    auto* link = new ClientLink;
+    if (link->shutdown_fd < 0) {
+        delete link;
         jack_client_close(client);
-        client_ = nullptr;
         return false;
     }
+    link->watch = this;
+    link->client = client;
+    jack_set_port_registration_callback(client, &JackPortWatch::OnPortRegistration, link);
+    jack_set_port_rename_callback(client, &JackPortWatch::OnPortRename, link);
+    jack_set_client_registration_callback(client, &JackPortWatch::OnClientRegistration, link);
+    jack_on_shutdown(client, &JackPortWatch::OnShutdown, link);
+    if (jack_activate(client) != 0) {
+        jack_client_close(client);  // its threads have ended: nothing calls through the link
+        delete link;
+        return false;
+    }
+    client_ = client;
+    link_ = link;
     connections_.fetch_add(1);
     connected_.store(true);
     ListAll();
@@ -103,14 +115,21 @@ bool JackPortWatch::Connect() {
 void JackPortWatch::Disconnect(bool server_gone) {
     if (client_ == nullptr) return;
     connected_.store(false);
+    {
+        // Waits for a notice being handled; later ones change nothing.
+        std::lock_guard lock(link_->mutex);
+        link_->watch = nullptr;
+    }
     // libjack can crash closing a client whose server has gone, when another client of the
-    // process is there too: such a client is left as it is, and a new one made for the next
-    // server.
+    // process is there too: such a client is left as it is with its link, and a new one
+    // made for the next server.
     if (!server_gone) {
         jack_deactivate(client_);
         jack_client_close(client_);
+        delete link_;
     }
     client_ = nullptr;
+    link_ = nullptr;
     table_.RemoveAll(MidiBackEnd::Jack);
 }
 
@@ -135,44 +154,47 @@ void JackPortWatch::ListAll() {
 }
 
 // JACK's notification thread, not its process thread: these look only at the client's
-// own copy of the graph.
+// own copy of the graph, and only while the link is whole.
 void JackPortWatch::OnPortRegistration(jack_port_id_t id, int registered, void* arg) {
-    auto* self = static_cast<JackPortWatch*>(arg);
-    const jack_port_t* port = jack_port_by_id(self->client_, id);
+    auto* link = static_cast<ClientLink*>(arg);
+    std::lock_guard lock(link->mutex);
+    if (link->watch == nullptr) return;
+    const jack_port_t* port = jack_port_by_id(link->client, id);
     if (port == nullptr) return;
+    PortTable& table = link->watch->table_;
     if (registered == 0) {
-        self->table_.Remove(MidiBackEnd::Jack, KeyOf(port));
+        table.Remove(MidiBackEnd::Jack, KeyOf(port));
         return;
     }
     const char* name = jack_port_name(port);
     if (name == nullptr || !IsMidi(port)) return;
-    self->table_.Add(MidiBackEnd::Jack, KeyOf(port), name,
-                     (jack_port_flags(port) & JackPortIsOutput) != 0);
+    table.Add(MidiBackEnd::Jack, KeyOf(port), name,
+              (jack_port_flags(port) & JackPortIsOutput) != 0);
 }
 
 void JackPortWatch::OnPortRename(jack_port_id_t id, const char*, const char* new_name, void* arg) {
-    auto* self = static_cast<JackPortWatch*>(arg);
-    const jack_port_t* port = jack_port_by_id(self->client_, id);
+    auto* link = static_cast<ClientLink*>(arg);
+    std::lock_guard lock(link->mutex);
+    if (link->watch == nullptr) return;
+    const jack_port_t* port = jack_port_by_id(link->client, id);
     if (port == nullptr || new_name == nullptr) return;
-    self->table_.Rename(MidiBackEnd::Jack, KeyOf(port), new_name);
+    link->watch->table_.Rename(MidiBackEnd::Jack, KeyOf(port), new_name);
 }
 
 void JackPortWatch::OnClientRegistration(const char* name, int registered, void* arg) {
-    auto* self = static_cast<JackPortWatch*>(arg);
-    if (registered == 0 && name != nullptr) self->table_.RemoveClient(MidiBackEnd::Jack, name);
+    auto* link = static_cast<ClientLink*>(arg);
+    std::lock_guard lock(link->mutex);
+    if (link->watch == nullptr) return;
+    if (registered == 0 && name != nullptr)
+        link->watch->table_.RemoveClient(MidiBackEnd::Jack, name);
 }
 
-// The server is gone: every JACK port with it. The watch's thread lets go of the client
-// and waits for a server again.
+// The server is gone: every JACK port with it. Written as a signal handler must be: the
+// watch's thread lets go of the client, empties the table and waits for a server again.
 void JackPortWatch::OnShutdown(void* arg) {
-    auto* self = static_cast<JackPortWatch*>(arg);
-    self->connected_.store(false);
-    self->table_.RemoveAll(MidiBackEnd::Jack);
-    {
-        std::lock_guard lock(self->mutex_);
-        self->server_gone_ = true;
-    }
-    self->wake_.notify_all();
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written =
+        write(static_cast<ClientLink*>(arg)->shutdown_fd, &one, sizeof one);
 }
 
 }  // namespace tessaro::platform

@@ -35,29 +35,48 @@ class JackPortWatch {
     std::uint64_t Connections() const { return connections_.load(); }
 
   private:
+    // What the threads of one of the watch's JACK clients reach it through. A client left
+    // behind with its server gone may still call, even late and after the watch is gone: its
+    // link is cut then, and left behind with it.
+    struct ClientLink {
+        ClientLink();
+        ~ClientLink();
+        std::mutex mutex;
+        JackPortWatch* watch = nullptr;  // none once cut
+        jack_client_t* client = nullptr;
+        // The server's notice of its end may come on a thread libjack cancels at any point:
+        // all it does is write here.
+        int shutdown_fd = -1;
+    };
+
     void Run();
     bool Connect();  // on the watch's thread
     void Disconnect(bool server_gone);
     void ListAll();
     bool ServerAnswers();
+    // Until the retry period is over, the server's notice of its end comes, or the watch
+    // is to stop.
+    enum class Woken { Timeout, ServerGone, Stop };
+    Woken Wait();
 
-    static void OnPortRegistration(jack_port_id_t id, int registered, void* self);
+    static void OnPortRegistration(jack_port_id_t id, int registered, void* link);
     static void OnPortRename(jack_port_id_t id, const char* old_name, const char* new_name,
-                             void* self);
-    static void OnClientRegistration(const char* name, int registered, void* self);
-    static void OnShutdown(void* self);
+                             void* link);
+    static void OnClientRegistration(const char* name, int registered, void* link);
+    static void OnShutdown(void* link);
 
     PortTable& table_;
     const std::string client_name_;
     const std::chrono::milliseconds retry_;
+    // The watch's thread's own.
     jack_client_t* client_ = nullptr;
+    ClientLink* link_ = nullptr;
     std::atomic<bool> connected_{false};
     std::atomic<std::uint64_t> connections_{0};
 
+    int stop_fd_ = -1;
     std::mutex mutex_;
-    std::condition_variable wake_;
-    bool stop_ = false;
-    bool server_gone_ = false;
+    std::condition_variable first_attempt_;
     bool first_attempt_done_ = false;
     std::thread thread_;  // last: starts when everything above exists
 };
