@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "platform/midi/quiet_back_ends.h"
 
@@ -22,6 +23,15 @@ std::uint64_t KeyOf(const jack_port_t* port) {
 bool IsMidi(const jack_port_t* port) {
     const char* type = jack_port_type(port);
     return type != nullptr && std::strcmp(type, JACK_DEFAULT_MIDI_TYPE) == 0;
+}
+
+// Links of clients left behind, kept for the rest of the run: their clients may call
+// through them until the process ends.
+void LeaveBehind(void* link) {
+    static auto* mutex = new std::mutex;
+    static auto* links = new std::vector<void*>;
+    std::lock_guard lock(*mutex);
+    links->push_back(link);
 }
 
 }  // namespace
@@ -123,7 +133,9 @@ void JackPortWatch::Disconnect(bool server_gone) {
     // libjack can crash closing a client whose server has gone, when another client of the
     // process is there too: such a client is left as it is with its link, and a new one
     // made for the next server.
-    if (!server_gone) {
+    if (server_gone) {
+        LeaveBehind(link_);
+    } else {
         jack_deactivate(client_);
         jack_client_close(client_);
         delete link_;
