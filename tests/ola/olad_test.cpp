@@ -153,12 +153,13 @@ TEST_F(OladTest, ABurstSendsAtMostOneFramePerRefreshPeriodAndAlwaysItsLastLevels
     }
     ASSERT_TRUE(UniverseHolds(olad.port(), 1, kLast & 0xFF)) << "the burst's last levels";
     EXPECT_TRUE(UniverseHolds(olad.port(), 2, kLast >> 8));
+    // olad answers a frame after applying it: the count may lag behind the universe.
+    EXPECT_TRUE(WaitFor([&] { return output.answered_frames() > before; })) << "no frame answered";
     const auto frames = output.answered_frames() - before;
     const auto elapsed = std::chrono::steady_clock::now() - start;  // after the count
     // However slow this machine was, no more frames than refresh periods went by.
     EXPECT_LE(frames, static_cast<std::uint64_t>(elapsed / options.frame_period) + 2)
         << frames << " frames in " << std::chrono::duration<double>(elapsed).count() << " s";
-    EXPECT_GE(frames, 1u);
 }
 
 }  // namespace
