@@ -115,6 +115,9 @@ int main(int argc, char* argv[]) {
                                         [&program] { program.main_window().Exit1Click(); });
         ScheduleScreenshot(program.main_window());
         result = application.exec();
+        // The closing steps are done: the next copy may start while this one lets go of its
+        // ports and waits for its threads.
+        instance->Release();
         // Closed by the operator (not "Exit"): the window has gone.
         closed = !program.main_window().isVisible();
     }

@@ -14,6 +14,7 @@ MainWindowCore::MainWindowCore(Core& core, MidiOutputPort& output, SettingsFile 
                                MainWindowHooks hooks)
     : core_(core), output_(output), settings_file_(std::move(settings)), hooks_(std::move(hooks)) {
     core_.midi_out = &output_;
+    TakeShowAsFiled();
 }
 
 void MainWindowCore::FormCreate() {
@@ -37,6 +38,7 @@ void MainWindowCore::FormCreate() {
     core_.state.current_page = 1;
     core_.state.selected_button = 1;
     core_.state.selected_fader = 1;
+    TakeShowAsFiled();
 }
 
 void MainWindowCore::CreateMidiInput() {
@@ -87,7 +89,10 @@ void MainWindowCore::ConnectMidi() {
 
 void MainWindowCore::LoadSettings() {
     try {
-        settings_file_.Load(core_.settings);
+        // A value refused keeps its default, and the operator hears which key it was.
+        for (const std::string& refused : settings_file_.Load(core_.settings)) {
+            ReportError(refused);
+        }
         for (const std::string& refused : settings_file_.LoadOla(core_.settings)) {
             ReportError(refused);
         }
@@ -159,10 +164,14 @@ void MainWindowCore::SaveChosenShowFile(const std::string& path) {
 }
 
 void MainWindowCore::FormClose() {
-    const std::string& autosave_path = core_.settings.last_tessarofile;
-    if (core_.settings.autosave && AutosaveMayWrite(autosave_path)) {
+    const std::string autosave_path = core_.settings.last_tessarofile;
+    if (core_.settings.autosave && !autosave_path.empty()) {
         try {
-            SaveShowFile(autosave_path);
+            if (AutosaveMayWrite(autosave_path)) {
+                SaveShowFile(autosave_path);
+            } else {
+                SaveShowBeside(autosave_path);
+            }
         } catch (const std::exception& e) {
             // The window stays open: closing now would lose the show.
             throw TessaroError(std::string(e.what()) + kAutosaveFailedNote);

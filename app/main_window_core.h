@@ -4,10 +4,12 @@
 // forwards its events here and mirrors the core; tests drive it directly.
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "app/midi_ports.h"
 #include "app/settings_file.h"
@@ -90,7 +92,12 @@ class MainWindowCore {
     void FormClose();
     // The autosave writes the show back only to the file it was loaded from or saved to in
     // this run, or where no file is yet: a show that failed to load is never written over.
+    // A show changed since then is saved beside that file instead (NotSavedOverPath), and
+    // the operator is told where.
     bool AutosaveMayWrite(const std::string& path) const;
+    // Whether the show differs from what it was when last loaded or saved (at creation when
+    // neither happened yet).
+    bool ShowChangedSinceFile() const;
     // The file the show in memory came from (loaded or saved) in this run; empty: none.
     const std::string& show_file() const { return show_file_; }
 
@@ -114,6 +121,9 @@ class MainWindowCore {
     void CheckDevice();
     void LetGoOfDevice();
     void RememberDevicePorts();  // the identities of the ports ConnectMidi is about to open
+    void TakeShowAsFiled();      // the show as it is now counts as unchanged
+    // The autosave when the show may not go back to `path`: beside it, if it changed.
+    void SaveShowBeside(const std::string& path);
 
     Core& core_;
     MidiOutputPort& output_;
@@ -122,6 +132,7 @@ class MainWindowCore {
     MainWindowView* view_ = nullptr;
     std::unique_ptr<MidiInputPort> input_;  // MidiInput1; none when creation failed
     std::string show_file_;
+    std::vector<std::uint8_t> filed_show_;  // the show when last loaded, saved or created
     std::unique_ptr<MidiPortWatch> port_watch_;
     struct {
         std::uint64_t input = 0, output = 0;
@@ -132,6 +143,14 @@ class MainWindowCore {
 
 // A path as the settings keep it: its first 120 characters.
 std::string RememberedPath(const std::string& path);
+
+// Where the autosave puts a show that may not go back to `path`: the same folder, named
+// "<name> (not saved over, <date> <time>).tss" (no ':', so Windows takes it too); from the
+// second on for the same second, ", 2", ", 3"... within the brackets.
+std::string NotSavedOverPath(const std::string& path, const std::tm& when, int serial = 1);
+
+// What the operator reads when the autosave wrote the show beside a file it did not come from.
+std::string NotSavedOverNotice(const std::string& path, const std::string& written);
 
 // What the operator reads when the autosave failed, after the error itself.
 inline constexpr char kAutosaveFailedNote[] =

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "app/setting_refusal.h"
+
 namespace tessaro {
 namespace {
 
@@ -61,8 +63,8 @@ std::vector<std::string> LoadOlaSettings(const std::function<std::string(const c
         if (const auto value = parse(text)) {
             field = *value;
         } else {
-            refused.push_back(OlaRefusal(key, text) + " The settings file's [ola] " + key +
-                              " is taken as " + fallback_text + ".");
+            refused.push_back(SettingRefused("OLA " + std::string(key), text, Rule(key),
+                                             kOlaSection, key, fallback_text));
         }
     };
     load("enabled", ParseOlaEnabled, settings.ola_enabled, defaults.ola_enabled, "0");

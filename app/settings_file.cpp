@@ -5,6 +5,7 @@
 
 #include "app/ola_settings.h"
 #include "app/program_folder.h"
+#include "app/setting_refusal.h"
 #include "model/errors.h"
 #include "model/int_text.h"
 #include "model/utf8_text.h"
@@ -47,45 +48,56 @@ const std::array<Key, 14> kKeys{{
 SettingsFile::SettingsFile(std::string folder)
     : path_(platform::Utf8FromPath(platform::PathFromUtf8(folder) / kSettingsFileName)) {}
 
-// Every key in order through `get(section, key)`, which answers "" for a missing key.
+// Every key in order through `get(section, key)`, which answers "" for a missing key; the
+// messages of the flags refused.
 template <typename Get>
-void LoadKeys(Settings& settings, Get&& get) {
+std::vector<std::string> LoadKeys(Settings& settings, Get&& get) {
     const Settings defaults;
+    std::vector<std::string> refused;
     for (const Key& k : kKeys) {
         if (k.text != nullptr) {
             std::string value = get(k.section, k.key);
             if (k.limit != kAnyLength) value = Utf8Prefix(value, k.limit);
             settings.*k.text = std::move(value);
         } else {
-            const auto value = ParseInt(get(k.section, k.key));
+            const std::string text = get(k.section, k.key);
+            const auto value = ParseInt(text);
             settings.*k.flag = value ? *value != 0 : defaults.*k.flag;
+            // An empty value is a key left blank, read as missing.
+            if (!value && !text.empty()) {
+                refused.push_back(SettingRefused(k.key, text, "write 1 (on) or 0 (off)", k.section,
+                                                 k.key, defaults.*k.flag ? "1" : "0"));
+            }
         }
     }
+    return refused;
 }
 
-void SettingsFile::Load(Settings& settings) const {
+std::vector<std::string> SettingsFile::Load(Settings& settings) const {
     // Read once, before any field changes: a file that cannot be read leaves them all.
-    LoadFromText(platform::ReadProfileText(path_), settings);
+    return LoadFromText(platform::ReadProfileText(path_), settings);
 }
 
-void SettingsFile::LoadFromText(const std::optional<std::string>& text, Settings& settings) {
-    LoadKeys(settings, [&](const char* section, const char* key) {
+std::vector<std::string> SettingsFile::LoadFromText(const std::optional<std::string>& text,
+                                                    Settings& settings) {
+    return LoadKeys(settings, [&](const char* section, const char* key) {
         return platform::ProfileStringInText(text, section, key, "");
     });
 }
 
 void SettingsFile::Save(const Settings& settings) const {
+    // One write for all keys: each write of a key is a whole safe rewrite of the file.
+    std::vector<platform::ProfileEntry> entries;
+    entries.reserve(kKeys.size() + 3);
     for (const Key& k : kKeys) {
-        const std::string value =
-            k.text != nullptr ? settings.*k.text : (settings.*k.flag ? "1" : "0");
-        if (!platform::WritePrivateProfileString(k.section, k.key, value, path_)) {
-            throw TessaroError("Unable to write to " + path_);
-        }
+        entries.push_back({k.section, k.key,
+                           k.text != nullptr ? settings.*k.text : (settings.*k.flag ? "1" : "0")});
     }
     for (const auto& [key, value] : OlaSettingsLines(settings)) {
-        if (!platform::WritePrivateProfileString(kOlaSection, key, value, path_)) {
-            throw TessaroError("Unable to write to " + path_);
-        }
+        entries.push_back({kOlaSection, key, value});
+    }
+    if (!platform::WritePrivateProfileStrings(entries, path_)) {
+        throw TessaroError("Unable to write to " + path_);
     }
 }
 

@@ -18,18 +18,20 @@ class SettingsFile {
 
     const std::string& path() const { return path_; }
 
-    // Every key in order; a missing key or a flag that is not an integer gives the
-    // default; paths keep their first 120 characters. A file that exists but cannot be read
-    // raises TessaroError naming it and the system's reason, and no field changes.
-    void Load(Settings& settings) const;
+    // Every key in order; a missing key gives the default, and so does a flag that is not an
+    // integer, whose message naming the key is in the answer; paths keep their first 120
+    // characters. Something at the path that cannot be read (a folder included) raises
+    // TessaroError naming it and the system's reason, and no field changes.
+    std::vector<std::string> Load(Settings& settings) const;
     // The same from the file's text (none: no file), without the file.
-    static void LoadFromText(const std::optional<std::string>& text, Settings& settings);
+    static std::vector<std::string> LoadFromText(const std::optional<std::string>& text,
+                                                 Settings& settings);
 
     // The [ola] section (app/ola_settings.h); the messages of the values it refused.
     std::vector<std::string> LoadOla(Settings& settings) const;
 
-    // Every key in order, [ola] last. The first key that cannot be written raises
-    // TessaroError "Unable to write to <path>" and the rest are not written.
+    // Every key in order, [ola] last, in one safe write of the file. A file that cannot be
+    // written raises TessaroError "Unable to write to <path>" and keeps what it held.
     void Save(const Settings& settings) const;
 
   private:

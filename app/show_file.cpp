@@ -1,5 +1,6 @@
 // Loading and saving the show file: 16 page images, nothing else.
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "dispatch/commands.h"
 #include "dispatch/sendto_lj.h"
 #include "model/errors.h"
+#include "platform/files/native_path.h"
 #include "platform/files/safe_file.h"
 
 namespace tessaro {
@@ -62,6 +64,7 @@ void MainWindowCore::LoadShowImage(std::span<const std::uint8_t> image) {
 
     core_.status.lbl_status = "Loading finished";
     core_.notices.notify(Changed::StatusTexts);
+    TakeShowAsFiled();
 }
 
 void MainWindowCore::SaveShowFile(const std::string& path) {
@@ -70,6 +73,56 @@ void MainWindowCore::SaveShowFile(const std::string& path) {
     // the operator's previous show.
     platform::WriteFileReplacing(path, core_.show.bytes());
     show_file_ = path;
+    TakeShowAsFiled();
+}
+
+void MainWindowCore::TakeShowAsFiled() {
+    const auto bytes = core_.show.bytes();
+    filed_show_.assign(bytes.begin(), bytes.end());
+}
+
+bool MainWindowCore::ShowChangedSinceFile() const {
+    const auto bytes = core_.show.bytes();
+    return filed_show_.size() != bytes.size() ||
+           std::memcmp(filed_show_.data(), bytes.data(), bytes.size()) != 0;
+}
+
+void MainWindowCore::SaveShowBeside(const std::string& path) {
+    // Nothing changed: nothing is lost, and no file is left behind.
+    if (!ShowChangedSinceFile()) return;
+    const std::time_t now = std::time(nullptr);
+    std::tm when{};
+#ifdef _WIN32
+    localtime_s(&when, &now);
+#else
+    localtime_r(&now, &when);
+#endif
+    std::string beside = NotSavedOverPath(path, when);
+    std::error_code ec;
+    // Never over anything: a second closing within the same second gets a name of its own.
+    for (int serial = 2; std::filesystem::exists(
+             std::filesystem::symlink_status(platform::PathFromUtf8(beside), ec));
+         ++serial) {
+        beside = NotSavedOverPath(path, when, serial);
+    }
+    SaveShowFile(beside);
+    if (core_.messages != nullptr) core_.messages->ShowInfo(NotSavedOverNotice(path, beside));
+}
+
+std::string NotSavedOverPath(const std::string& path, const std::tm& when, int serial) {
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &when);
+    const std::filesystem::path original = platform::PathFromUtf8(path);
+    std::string name = platform::Utf8FromPath(original.stem()) + " (not saved over, " + stamp;
+    if (serial > 1) name += ", " + std::to_string(serial);
+    name += ").tss";
+    return platform::Utf8FromPath(original.parent_path() / platform::PathFromUtf8(name));
+}
+
+std::string NotSavedOverNotice(const std::string& path, const std::string& written) {
+    return "The show was not saved over " + path +
+           ", as it was not loaded from that file or saved to it.\n\nThe show was saved to " +
+           written;
 }
 
 bool MainWindowCore::AutosaveMayWrite(const std::string& path) const {

@@ -55,6 +55,8 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     const pid_t pid = fork();
     if (pid != 0) return pid;
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    // The program's instance lock of this run only, not a Tessaro the developer has open.
+    setenv("TESSARO_INSTANCE_TAG", std::to_string(getppid()).c_str(), 0);
     for (const std::string& e : env) putenv(strdup(e.c_str()));
     const int null_fd = open("/dev/null", O_RDWR);
     dup2(out_fd >= 0 ? out_fd : null_fd, STDOUT_FILENO);

@@ -5,11 +5,14 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 #endif
 
 namespace tessaro::platform {
@@ -17,12 +20,12 @@ namespace {
 
 #ifdef _WIN32
 
+// "Local\": the mutex lives in the logon session's namespace, so copies in one session meet,
+// whoever started them there.
 class MutexInstanceLock : public InstanceLock {
   public:
     explicit MutexInstanceLock(std::string name) : name_("Local\\" + std::move(name)) {}
-    ~MutexInstanceLock() override {
-        if (mutex_ != nullptr) CloseHandle(mutex_);
-    }
+    ~MutexInstanceLock() override { Release(); }
     bool TryAcquire() override {
         if (mutex_ != nullptr) return true;
         HANDLE mutex = CreateMutexA(nullptr, FALSE, name_.c_str());
@@ -34,6 +37,10 @@ class MutexInstanceLock : public InstanceLock {
         mutex_ = mutex;
         return true;
     }
+    void Release() override {
+        if (mutex_ != nullptr) CloseHandle(mutex_);
+        mutex_ = nullptr;
+    }
 
   private:
     std::string name_;
@@ -42,27 +49,37 @@ class MutexInstanceLock : public InstanceLock {
 
 #else
 
-class FileInstanceLock : public InstanceLock {
+// A name in the abstract namespace is no file: nothing to leave behind, no folder to agree
+// on, and only one socket of the network namespace can be bound to it at a time.
+class SocketInstanceLock : public InstanceLock {
   public:
-    explicit FileInstanceLock(std::string path) : path_(std::move(path)) {}
-    ~FileInstanceLock() override {
-        if (fd_ >= 0) ::close(fd_);  // the kernel lets go of the lock
-    }
+    explicit SocketInstanceLock(std::string name) : name_(std::move(name)) {}
+    ~SocketInstanceLock() override { Release(); }
     bool TryAcquire() override {
         if (fd_ >= 0) return true;
-        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        // Close-on-exec: a program we start (a browser, a JACK server) must not hold it on.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return true;  // no lock to be had: start anyway
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t length = std::min(name_.size(), sizeof address.sun_path - 1);
+        std::memcpy(address.sun_path + 1, name_.data(), length);  // sun_path[0] stays '\0'
+        const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + length);
+        if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
             const int error = errno;
             ::close(fd);
-            return error != EWOULDBLOCK;
+            return error != EADDRINUSE;
         }
         fd_ = fd;
         return true;
     }
+    void Release() override {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
 
   private:
-    std::string path_;
+    std::string name_;
     int fd_ = -1;
 };
 
@@ -70,15 +87,14 @@ class FileInstanceLock : public InstanceLock {
 
 }  // namespace
 
-std::string InstanceLockPath(const std::string& name) {
+std::string InstanceLockName(const std::string& name) {
 #ifdef _WIN32
     return name;
 #else
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/" + name + ".lock";
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string base = (tmp != nullptr && tmp[0] == '/') ? tmp : "/tmp";
-    return base + "/" + name + "-" + std::to_string(::getuid()) + ".lock";
+    std::string full = name + "-" + std::to_string(::getuid());
+    const char* tag = std::getenv(kInstanceTagVariable);
+    if (tag != nullptr && tag[0] != '\0') full += "-" + std::string(tag);
+    return full;
 #endif
 }
 
@@ -86,7 +102,7 @@ std::unique_ptr<InstanceLock> CreateSystemInstanceLock(const std::string& name) 
 #ifdef _WIN32
     return std::make_unique<MutexInstanceLock>(name);
 #else
-    return std::make_unique<FileInstanceLock>(InstanceLockPath(name));
+    return std::make_unique<SocketInstanceLock>(InstanceLockName(name));
 #endif
 }
 

@@ -12,14 +12,16 @@ class TestInstanceLock : public InstanceLock {
   public:
     // Every lock made with the same `held` flag stands for the same lock.
     explicit TestInstanceLock(std::shared_ptr<bool> held) : held_(std::move(held)) {}
-    ~TestInstanceLock() override {
-        if (mine_) *held_ = false;
-    }
+    ~TestInstanceLock() override { Release(); }
     bool TryAcquire() override {
         if (mine_) return true;
         if (*held_) return false;
         *held_ = mine_ = true;
         return true;
+    }
+    void Release() override {
+        if (mine_) *held_ = false;
+        mine_ = false;
     }
 
   private:

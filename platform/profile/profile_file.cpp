@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <vector>
 
@@ -43,9 +44,19 @@ bool SameName(std::string_view a, std::string_view b) {
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-// The file's text; none when there is no file. A file that exists but cannot be read raises.
+// The file's text; none when there is no file. Anything else at the path that cannot be read
+// raises: a folder there is the operator's to hear about, not a missing file.
 std::optional<std::string> ReadAll(const std::string& path) {
-    if (!FileExists(path)) return std::nullopt;
+    std::error_code ec;
+    const auto status = std::filesystem::status(PathFromUtf8(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) return std::nullopt;
+    if (status.type() == std::filesystem::file_type::directory)
+        Fail("Cannot open file", path, EISDIR);
+    if (ec) Fail("Cannot open file", path, ec.value());
+    // A pipe or a device could keep the read waiting for ever.
+    if (status.type() != std::filesystem::file_type::regular) {
+        throw TessaroError("Cannot open file \"" + path + "\". Not a regular file");
+    }
     std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr) Fail("Cannot open file", path, errno);
     std::string text;
@@ -176,6 +187,11 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,
                                std::string_view value, const std::string& path) {
+    const ProfileEntry entry{std::string(section), std::string(key), std::string(value)};
+    return WritePrivateProfileStrings(std::span(&entry, 1), path);
+}
+
+bool WritePrivateProfileStrings(std::span<const ProfileEntry> entries, const std::string& path) {
     std::optional<std::string> text;
     try {
         text = ReadAll(path);
@@ -187,7 +203,10 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
     // would let us replace it.
     if (text && ::access(path.c_str(), W_OK) != 0) return false;
 #endif
-    const std::string out = ProfileTextWith(text, section, key, value);
+    for (const ProfileEntry& entry : entries) {
+        text = ProfileTextWith(text, entry.section, entry.key, entry.value);
+    }
+    const std::string out = text.value_or(std::string());
     try {
         WriteFileReplacing(
             path, std::span(reinterpret_cast<const std::uint8_t*>(out.data()), out.size()));

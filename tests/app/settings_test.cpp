@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
+#include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "app/settings_file.h"
 #include "model/errors.h"
@@ -113,24 +118,107 @@ struct FlagCase {
     const char* value;
     bool autosave;      // default off
     bool reset_device;  // default on
+    bool refused;       // not an integer: the default, and a message naming the key
 };
 
-TEST_F(SettingsFileTest, FlagsAreIntegersNonZeroMeaningOnAnythingElseTheDefault) {
-    const FlagCase cases[] = {{"yes", false, true}, {"1", true, true},   {"0", false, false},
-                              {"-3", true, true},   {"", false, true},   {"1.0", false, true},
-                              {" 2 ", true, true},  {"0x1", false, true}};
+TEST_F(SettingsFileTest, FlagsAreIntegersNonZeroMeaningOnAnythingElseTheDefaultWithAWord) {
+    const FlagCase cases[] = {
+        {"yes", false, true, true}, {"1", true, true, false},   {"0", false, false, false},
+        {"-3", true, true, false},  {"", false, true, false},   {"1.0", false, true, true},
+        {" 2 ", true, true, false}, {"0x1", false, true, true}, {"true", false, true, true}};
     for (const FlagCase& c : cases) {
         const std::string text =
             std::string("[onexit]\nautosave=") + c.value + "\nreset_device=" + c.value + "\n";
         WriteText(file.path(), text);
         // The file and its text alone read the same.
         Settings s, t;
-        file.Load(s);
-        SettingsFile::LoadFromText(text, t);
+        const std::vector<std::string> from_file = file.Load(s);
+        const std::vector<std::string> from_text = SettingsFile::LoadFromText(text, t);
         for (const Settings& read : {s, t}) {
             EXPECT_EQ(read.autosave, c.autosave) << c.value;
             EXPECT_EQ(read.reset_device, c.reset_device) << c.value;
         }
+        EXPECT_EQ(from_file, from_text);
+        if (c.refused) {
+            const std::string value = std::string("'") + c.value + "'";
+            EXPECT_EQ(from_file,
+                      (std::vector<std::string>{
+                          "autosave " + value +
+                              " refused: write 1 (on) or 0 (off). The settings file's [onexit] "
+                              "autosave is taken as 0.",
+                          "reset_device " + value +
+                              " refused: write 1 (on) or 0 (off). The settings file's [onexit] "
+                              "reset_device is taken as 1."}));
+        } else {
+            EXPECT_TRUE(from_file.empty()) << c.value << ": " << from_file.front();
+        }
+    }
+}
+
+struct RefusedKeyCase {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* taken_as;
+};
+
+TEST(SettingsRefused, EachFlagThatIsNoNumberIsNamedToTheOperatorAndKeepsItsDefault) {
+    const RefusedKeyCase cases[] = {{"onexit", "autosave", "yes", "0"},
+                                    {"onexit", "reset_device", "yes", "1"},
+                                    {"view", "view_showstatus", "true", "0"},
+                                    {"midi", "disableout", "on", "0"},
+                                    {"startup", "load_last_tessarofile", "no", "1"}};
+    for (const RefusedKeyCase& c : cases) {
+        AppFixture f;
+        WriteText(f.SettingsPath(),
+                  std::string("[") + c.section + "]\n" + c.key + "=" + c.value + "\n");
+        f.Create();
+        ASSERT_EQ(f.messages.errors.size(), 1u) << c.key;
+        const std::string& said = f.messages.errors[0];
+        EXPECT_NE(said.find(std::string(c.key) + " '" + c.value + "' refused"), std::string::npos)
+            << said;
+        EXPECT_NE(said.find(std::string("[") + c.section + "] " + c.key + " is taken as " +
+                            c.taken_as + "."),
+                  std::string::npos)
+            << said;
+        const Settings defaults;
+        const Settings& now = f.core->settings;
+        EXPECT_EQ(std::tie(now.autosave, now.reset_device, now.view_showstatus, now.disableout,
+                           now.load_last_tessarofile),
+                  std::tie(defaults.autosave, defaults.reset_device, defaults.view_showstatus,
+                           defaults.disableout, defaults.load_last_tessarofile))
+            << c.key;
+        // The window is as high as the setting's default says.
+        EXPECT_EQ(f.view.height, kHeightWithoutStatus);
+    }
+}
+
+struct UnreadablePathCase {
+    const char* what;
+    std::function<void(const fs::path&)> make;
+    const char* reason;
+};
+
+TEST(SettingsUnreadable, SomethingThatIsNoFileInPlaceOfTheSettingsIsReported) {
+    const UnreadablePathCase cases[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "Is a directory"},
+#ifndef _WIN32
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "Not a regular file"},
+#endif
+    };
+    for (const UnreadablePathCase& c : cases) {
+        AppFixture f;
+        c.make(f.SettingsPath());
+        f.Create();  // a pipe nobody writes to would keep a read waiting for ever
+        ASSERT_EQ(f.messages.errors.size(), 1u) << c.what;
+        EXPECT_NE(f.messages.errors[0].find(f.SettingsPath().string()), std::string::npos)
+            << f.messages.errors[0];
+        EXPECT_NE(f.messages.errors[0].find(c.reason), std::string::npos) << f.messages.errors[0];
+        EXPECT_EQ(f.core->status.lbl_midi_status, "No connection") << c.what;
+        // Never written over either.
+        EXPECT_THROW(f.app->SaveSettings(), TessaroError) << c.what;
+        EXPECT_FALSE(fs::is_regular_file(f.SettingsPath())) << c.what;
     }
 }
 

@@ -29,20 +29,22 @@ class SecondCopy : public ::testing::Test {
         std::ofstream(root + "/bin/Tessaro2_GeneralSetup.ini")
             << "[startup]\nload_last_device=0\nload_last_tessarofile=0\n";
     }
-    // A copy on the offscreen display, in this test's own runtime folder.
-    std::unique_ptr<ChildProcess> Launch(const std::string& out) {
+    // A copy on the offscreen display, in this test's own runtime folder (or in `runtime`).
+    std::unique_ptr<ChildProcess> Launch(const std::string& out, std::string runtime = {}) {
+        if (runtime.empty()) runtime = root;
         return std::make_unique<ChildProcess>(
             std::vector<std::string>{root + "/bin/tessaro"},
-            ChildProcess::Env{{"XDG_RUNTIME_DIR", root},
+            ChildProcess::Env{{"XDG_RUNTIME_DIR", runtime},
                               {"XDG_CONFIG_HOME", root + "/config"},
                               {"QT_QPA_PLATFORM", "offscreen"}},
             root + "/" + out);
     }
-    // The program's local windows on the link (one socket each).
-    int LinkWindows() const {
+    // The program's local windows on the link (one socket each) of the runtime folder.
+    int LinkWindows(std::string runtime = {}) const {
+        if (runtime.empty()) runtime = root;
         int n = 0;
         std::error_code ec;
-        for (fs::directory_iterator it(root + "/tessaro-link", ec), end; !ec && it != end;
+        for (fs::directory_iterator it(runtime + "/tessaro-link", ec), end; !ec && it != end;
              it.increment(ec)) {
             n += it->path().filename().string().starts_with("window-") ? 1 : 0;
         }
@@ -72,6 +74,27 @@ TEST_F(SecondCopy, IsToldThatTessaroRunsAndOpensNothing) {
         [](const std::string& l) { return l.find(kAlreadyRunning) != std::string::npos; }, 30s);
     EXPECT_TRUE(line.has_value()) << Text("second.out");
     EXPECT_EQ(LinkWindows(), windows);
+    second->Kill();  // nobody here to press OK
+    EXPECT_TRUE(first->Running());
+    first->Stop();
+}
+
+// Started over ssh, with `sudo -u` or from a desktop entry, a copy sees another runtime
+// folder; it is the same user's, and the surface is the same.
+TEST_F(SecondCopy, InAnotherRuntimeFolderIsToldAllTheSameAndEnds) {
+    auto first = Launch("first.out");
+    ASSERT_TRUE(WaitFor([&] { return LinkWindows() >= 2 || !first->Running(); }, 30s))
+        << "the first copy never came up";
+    ASSERT_TRUE(first->Running()) << Text("first.out");
+
+    const std::string elsewhere = root + "/elsewhere";
+    fs::create_directories(elsewhere);
+    auto second = Launch("second.out", elsewhere);
+    LineReader said(root + "/second.out");
+    const auto line = said.NextMatching(
+        [](const std::string& l) { return l.find(kAlreadyRunning) != std::string::npos; }, 30s);
+    EXPECT_TRUE(line.has_value()) << Text("second.out");
+    EXPECT_EQ(LinkWindows(elsewhere), 0);
     second->Kill();  // nobody here to press OK
     EXPECT_TRUE(first->Running());
     first->Stop();

@@ -13,6 +13,7 @@
 
 #include "app/program_core.h"
 #include "device/device_file.h"
+#include "model/errors.h"
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost/test_ui_thread.h"
 #include "tests/faults/private_mounts.h"
@@ -154,10 +155,22 @@ TEST(StartupLoadFault, AShowFileThatFailedToLoadIsNeverAutosavedOver) {
     EXPECT_NE(run.messages.errors[0].find("Stream read error"), std::string::npos);
     EXPECT_NE(run.messages.errors[0].find(show), std::string::npos) << run.messages.errors[0];
 
-    // The operator edits the empty show in memory and closes.
+    // The operator edits the empty show in memory and closes: the edit is kept beside the
+    // damaged file, which stays as it was, and the operator reads where.
     run.program.core.show.button(2, 2).caption.assign("Scratch");
     ASSERT_NO_THROW(app.FormClose());
     EXPECT_EQ(FileBytes(show), truncated);
+    std::vector<std::string> beside;
+    for (const auto& entry : std::filesystem::directory_iterator(temp.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("show (not saved over, ")) beside.push_back(entry.path().string());
+    }
+    ASSERT_EQ(beside.size(), 1u);
+    ASSERT_EQ(run.messages.infos.size(), 1u);
+    EXPECT_NE(run.messages.infos[0].find(beside[0]), std::string::npos) << run.messages.infos[0];
+    Session kept(temp.path());
+    kept.program.app.LoadShowFile(beside[0]);
+    EXPECT_EQ(kept.program.core.show.button(2, 2).caption.str(), "Scratch");
 
     // Saved on purpose, the file is the show's own again, and the autosave keeps it.
     app.SaveChosenShowFile(show);
@@ -166,6 +179,33 @@ TEST(StartupLoadFault, AShowFileThatFailedToLoadIsNeverAutosavedOver) {
     Session next(temp.path());
     next.program.app.LoadShowFile(show);
     EXPECT_EQ(next.program.core.show.button(2, 2).caption.str(), "Kept");
+}
+
+// The show may not go back to the file named, and there is no room beside it: the window
+// stays open, and "Exit" is named as the way out.
+TEST(StartupLoadFault, AnEditThatCannotBeSavedBesideTheFileKeepsTheWindowOpen) {
+    TempFolder temp;
+    PrivateMount mount(temp.path() + "/fs", 64 * 1024);  // far less than one show
+    if (!mount.ok()) GTEST_SKIP() << mount.why();
+    const std::string other = mount.folder() + "/other.tss";
+    std::ofstream(other) << "someone else's file";
+    WriteSettings(temp.path(),
+                  "[startup]\nload_last_device=0\nload_last_tessarofile=0\n"
+                  "last_tessarofile=" +
+                      other + "\n[onexit]\nautosave=1\nreset_device=0\n");
+
+    Session run(temp.path());
+    run.program.core.show.button(2, 2).caption.assign("Edited");
+    try {
+        run.program.app.FormClose();
+        FAIL() << "the save beside the file did not fail";
+    } catch (const TessaroError& e) {
+        EXPECT_NE(std::string(e.what()).find(kAutosaveFailedNote), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(run.messages.infos.empty());
+    for (const auto& entry : std::filesystem::directory_iterator(mount.folder())) {
+        EXPECT_EQ(entry.path().filename(), "other.tss") << "left behind: " << entry.path();
+    }
 }
 
 TEST(ShowFileSaveFault, ASaveCutOffBeforeIsClearedAwaySoTheNextSaveFits) {

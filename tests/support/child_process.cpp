@@ -28,6 +28,9 @@ TempFolder::~TempFolder() {
 
 ChildProcess::ChildProcess(std::vector<std::string> argv, const Env& env,
                            const std::string& out_file, Stderr err) {
+    // Copies of the program started by this test meet each other's instance lock, never one
+    // of a Tessaro the developer has open or of another test running at the same time.
+    const std::string instance_tag = std::to_string(getpid());
     const int out = open(out_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (out < 0) throw std::runtime_error("cannot open " + out_file);
     pid_ = fork();
@@ -36,6 +39,7 @@ ChildProcess::ChildProcess(std::vector<std::string> argv, const Env& env,
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlive a crashed test
         dup2(out, STDOUT_FILENO);
         if (err == Stderr::kWithStdout) dup2(out, STDERR_FILENO);
+        setenv("TESSARO_INSTANCE_TAG", instance_tag.c_str(), 0);
         for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
         std::vector<char*> args;
         for (auto& s : argv) args.push_back(s.data());
