@@ -93,7 +93,7 @@ void MainWindowCore::SaveShowBeside(const std::string& path) {
     const std::time_t now = std::time(nullptr);
     std::tm when{};
 #ifdef _WIN32
-    localtime_s(&when, &now);
+    when = *std::localtime(&now);  // the Windows C library keeps its result per thread
 #else
     localtime_r(&now, &when);
 #endif

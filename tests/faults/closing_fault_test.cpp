@@ -102,3 +102,26 @@ TEST_F(ClosingFault, AFailedAutosaveKeepsTheWindowOpenAndNamesTheWayOut) {
 
 }  // namespace
 }  // namespace tessaro
+
+namespace tessaro {
+namespace {
+
+TEST_F(ClosingFault, AShowSavedBesideAFileItDidNotComeFromIsNamedAndTheWindowCloses) {
+    const std::string other = (dir / "other.tss").string();
+    std::ofstream(other) << "someone else's file";
+    Start("[startup]\nload_last_device=0\nload_last_tessarofile=0\nlast_tessarofile=" + other +
+          "\n[onexit]\nautosave=1\nreset_device=0\n");
+    program->core().core.show.page(1).label.assign("Edited");
+    const long long before = messages.Mark();
+
+    EXPECT_TRUE(program->main_window().close());
+    EXPECT_FALSE(program->main_window().isVisible());
+    ASSERT_EQ(VisibleBoxTexts().size(), 1);
+    const std::string said = VisibleBoxTexts().front().toStdString();
+    EXPECT_NE(said.find(other), std::string::npos) << said;
+    EXPECT_NE(said.find((dir / "other (not saved over, ").string()), std::string::npos) << said;
+    EXPECT_GT(messages.Mark(), before);  // the program waits for it to be read before it ends
+}
+
+}  // namespace
+}  // namespace tessaro
