@@ -98,6 +98,10 @@ TEST_F(Closing, AutosaveWritesOnlyOverTheFileTheShowCameFrom) {
     const std::string other = f.Path("other.tss").string();
     WriteText(other, "someone else's file");
     f.core->settings.last_tessarofile = other;  // named, but never loaded or saved in this run
+    f.core->settings.load_last_tessarofile = false;
+    // A run with no edit: started, MIDI connected, LJ looked up.
+    f.app->StartTimerTick();
+    f.app->LjTimerTick();
     f.app->FormClose();
     EXPECT_EQ(FileBytes(other).size(), 19u);
     // Nothing was changed, so nothing was lost: no file beside it, no message.
