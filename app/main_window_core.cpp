@@ -181,16 +181,7 @@ void MainWindowCore::FormClose() {
         // A surface that cannot be reset is no reason to stay: the error is shown and the
         // window closes.
         try {
-            for (int f = 1; f <= core_.device.definedFaders(); ++f) {
-                const TControlDef& slot = core_.device.fader(f);
-                SendMidi(core_, static_cast<std::uint8_t>(slot.status),
-                         static_cast<std::uint8_t>(slot.data1), 0);
-            }
-            for (int b = 1; b <= core_.device.definedButtons(); ++b) {
-                const TControlDef& slot = core_.device.button(b);
-                SendMidi(core_, static_cast<std::uint8_t>(slot.status),
-                         static_cast<std::uint8_t>(slot.data1), 0);
-            }
+            ResetSurface(core_);
         } catch (const std::exception& e) {
             ReportError(e.what());
         }

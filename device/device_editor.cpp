@@ -19,16 +19,55 @@ struct DeviceEditor::Half {
     bool auto_increase;
     TDeviceBlock& block;
     const char* plural;
+    bool buttons;
 };
 
 namespace {
 
 void ResetGrid(TextGrid& grid) {
     grid.setRowCount(2);
+    const bool buttons = grid.colCount() == kButtonGridColumns;
     grid.setCell(0, 0, "ID");
     grid.setCell(1, 0, "Byte 1");
     grid.setCell(2, 0, "Byte 2");
+    grid.setCell(kKindColumn, 0, "Kind");
+    if (buttons) {
+        grid.setCell(kLitColumn, 0, "Lit");
+        grid.setCell(kUnlitColumn, 0, "Unlit");
+    }
+    grid.setCell(grid.colCount() - 1, 0, "Name");
     grid.clearRow(1);
+}
+
+int NameColumn(const TextGrid& grid) {
+    return grid.colCount() - 1;
+}
+
+// A light value cell: 0..127 (a data byte); empty means the default.
+std::uint8_t LightValue(const std::string& cell, std::uint8_t fallback) {
+    if (cell.empty()) return fallback;
+    const std::int32_t value = StrToInt(cell);
+    if (value < 0 || value > 127) {
+        throw TessaroError("'" + cell + "' is not a valid light value (0..127)");
+    }
+    return static_cast<std::uint8_t>(value);
+}
+
+ControlKind KindCell(const std::string& cell, bool buttons) {
+    const auto kind = ParseKind(cell);
+    if (!kind || !(buttons ? IsButtonKind(*kind) : IsFaderKind(*kind))) {
+        throw TessaroError("'" + cell + "' is not a kind of " + (buttons ? "button" : "fader"));
+    }
+    return *kind;
+}
+
+void ShowForm(TextGrid& grid, int row, const ControlForm& form, bool buttons) {
+    grid.setCell(kKindColumn, row, std::string(KindName(form.kind)));
+    if (buttons) {
+        grid.setCell(kLitColumn, row, std::to_string(form.lit));
+        grid.setCell(kUnlitColumn, row, std::to_string(form.unlit));
+    }
+    grid.setCell(NameColumn(grid), row, form.name);
 }
 
 }  // namespace
@@ -48,7 +87,8 @@ DeviceEditor::Half DeviceEditor::half(DeviceGrid which) {
                 learn.txt_add_btn_byte2,
                 learn.checkbox_button_auto,
                 core_.device.buttons,
-                "buttons"};
+                "buttons",
+                true};
     }
     return {StringGrid2,
             next_fader_id,
@@ -57,7 +97,8 @@ DeviceEditor::Half DeviceEditor::half(DeviceGrid which) {
             learn.txt_add_fader_byte2,
             learn.checkbox_fader_auto,
             core_.device.faders,
-            "faders"};
+            "faders",
+            false};
 }
 
 void DeviceEditor::AddEntry(DeviceGrid which) {
@@ -73,6 +114,13 @@ void DeviceEditor::AddEntry(DeviceGrid which) {
     h.grid.setCell(0, row, std::to_string(row));
     h.grid.setCell(1, row, h.byte1);
     h.grid.setCell(2, row, h.byte2);
+    const LearnFields& learn = core_.learn;
+    h.grid.setCell(kKindColumn, row,
+                   std::string(KindName(h.buttons ? learn.add_btn_kind : learn.add_fader_kind)));
+    if (h.buttons) {
+        h.grid.setCell(kLitColumn, row, learn.txt_add_btn_lit);
+        h.grid.setCell(kUnlitColumn, row, learn.txt_add_btn_unlit);
+    }
     ++h.next_id;
     h.label = std::to_string(h.next_id);
     core_.notices.notify(Changed::DeviceEditor);
@@ -122,6 +170,14 @@ void DeviceEditor::ApplyDeviceEdits() {
             def.status = StrToInt(h.grid.cell(1, r));
             def.data1 = StrToInt(h.grid.cell(2, r));
             def.reserved[0] = 0;  // the length byte of the unused text field
+            ControlForm form;
+            form.kind = KindCell(h.grid.cell(kKindColumn, r), h.buttons);
+            if (h.buttons) {
+                form.lit = LightValue(h.grid.cell(kLitColumn, r), 127);
+                form.unlit = LightValue(h.grid.cell(kUnlitColumn, r), 0);
+            }
+            form.name = h.grid.cell(NameColumn(h.grid), r);  // cut to its bytes when written
+            WriteControlForm(def, form);
         }
     }
 }
@@ -151,6 +207,7 @@ void DeviceEditor::LoadDeviceImage(std::span<const std::uint8_t> image, const st
                 h.grid.setCell(0, r, std::to_string(r));
                 h.grid.setCell(1, r, std::to_string(def.status));
                 h.grid.setCell(2, r, std::to_string(def.data1));
+                ShowForm(h.grid, r, ReadControlForm(def), h.buttons);
             }
         } else {
             // No entries: the next one is 1, whatever the grid held before.
@@ -201,6 +258,31 @@ void DeviceEditor::Remember(const std::string& path) {
     core_.settings.last_device = Utf8Prefix(path, kSettingsPathLimit);
     core_.notices.notify(Changed::Settings);
     if (save_settings) save_settings();
+}
+
+void DeviceEditor::ImportControls(const ProfileImport& profile) {
+    std::vector<std::string> left_out = profile.unusable;
+    for (const ImportedControl& control : profile.controls) {
+        Half h = half(control.button ? DeviceGrid::Buttons : DeviceGrid::Faders);
+        if (h.next_id > kControlCount) {
+            left_out.push_back("\"" + control.form.name + "\": no free row among the " +
+                               std::to_string(kControlCount) + " " + h.plural);
+            continue;
+        }
+        const int row = h.next_id;
+        h.grid.setRowCount(row + 1);
+        h.grid.setCell(0, row, std::to_string(row));
+        h.grid.setCell(1, row, std::to_string(control.status));
+        h.grid.setCell(2, row, std::to_string(control.data1));
+        ShowForm(h.grid, row, control.form, h.buttons);
+        ++h.next_id;
+        h.label = std::to_string(h.next_id);
+    }
+    core_.notices.notify(Changed::DeviceEditor);
+    if (left_out.empty()) return;
+    std::string text = "These channels of the profile cannot be used and were left out:";
+    for (const std::string& line : left_out) text += "\n" + line;
+    core_.messages->ShowInfo(text);
 }
 
 void DeviceEditor::EditCell(DeviceGrid which, int col, int row, std::string text) {

@@ -11,20 +11,29 @@
 #include <span>
 #include <string>
 
+#include "model/control_kind.h"
 #include "model/core.h"
+#include "device/profile_import.h"
 #include "model/text_grid.h"
 
 namespace tessaro {
 
 enum class DeviceGrid { Buttons, Faders };
 
+// Columns beyond "ID", "Byte 1", "Byte 2": the kind, a button's light values, a name.
+inline constexpr int kKindColumn = 3;
+inline constexpr int kLitColumn = 4;
+inline constexpr int kUnlitColumn = 5;
+inline constexpr int kButtonGridColumns = 7;  // ... "Kind", "Lit", "Unlit", "Name"
+inline constexpr int kFaderGridColumns = 5;   // ... "Kind", "Name"
+
 class DeviceEditor {
   public:
     // FormCreate: header texts in both grids, one empty data row each, next IDs 1.
     explicit DeviceEditor(Core& core);
 
-    TextGrid StringGrid1{3, 2};  // buttons: "ID", "Byte 1", "Byte 2"
-    TextGrid StringGrid2{3, 2};  // faders
+    TextGrid StringGrid1{kButtonGridColumns, 2};  // buttons: "ID", "Byte 1", "Byte 2", ...
+    TextGrid StringGrid2{kFaderGridColumns, 2};   // faders
     int next_button_id = 1;
     int next_fader_id = 1;
     std::string lbl_add_button_id = "1";
@@ -59,6 +68,11 @@ class DeviceEditor {
     void LoadDeviceImage(std::span<const std::uint8_t> image, const std::string& source);
     // Writes the live definition; raises TessaroError when the file cannot be written.
     void SaveDeviceFile(const std::string& path) const;
+
+    // Appends the controls of an imported profile to the grids, in its order (the live
+    // definition changes at OK, as for any edit); the channels left out, and the controls
+    // that found no free row, are listed to the operator in one message.
+    void ImportControls(const ProfileImport& profile);
 
     // Operator edits of the grids: only "Byte 1"/"Byte 2" cells of data rows take text;
     // data rows can be moved (the ID column is only a label).

@@ -74,11 +74,25 @@ void PageDown(Core& core) {
 }
 
 void SetDmxLevel(Core& core, std::int32_t channel, std::int32_t value) {
+    SetDmxLevelExact(core, channel, value == 254 ? 255 : value);
+}
+
+void SetDmxLevelExact(Core& core, std::int32_t channel, std::int32_t value) {
     if (channel < 1 || channel > kDmxChannels) return;
-    std::int32_t& level = core.state.dmx_levels[channel - 1];
-    level = value;
-    if (level == 254) level = 255;
+    core.state.dmx_levels[channel - 1] = value;
     core.notices.notify(Changed::DmxLevels);
+}
+
+void SetFaderLevel(Core& core, int fader) {
+    const TFaderRec& rec = core.faderRecord(fader);
+    const ControlKind kind = KindOf(core.device.fader(fader));
+    if (kind == ControlKind::Standard) {
+        SetDmxLevel(core, rec.dmxpatch, 2 * rec.position);
+        return;
+    }
+    // A 14-bit fader keeps its full resolution while the position still agrees with it.
+    const FineFaderState& fine = core.state.fine_faders[fader - 1];
+    SetDmxLevelExact(core, rec.dmxpatch, FineLevel(FineValue(rec.position, fine)));
 }
 
 }  // namespace tessaro

@@ -19,6 +19,11 @@ void PageDown(Core& core);  // no wrap below 1
 
 // dmx_levels[channel] := value, 254 stored as 255. Channels outside 1..512 change nothing.
 void SetDmxLevel(Core& core, std::int32_t channel, std::int32_t value);
+// dmx_levels[channel] := value as it is (0..255 from a 14-bit fader).
+void SetDmxLevelExact(Core& core, std::int32_t channel, std::int32_t value);
+// The patched level of fader f from its applicable record's position, as its kind reads it:
+// 2 x position for the standard kind, the whole 0..255 for a 14-bit kind.
+void SetFaderLevel(Core& core, int fader);
 
 // "P <n> - <label>"
 std::string PageText(const Core& core, int page);

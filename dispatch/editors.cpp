@@ -109,7 +109,7 @@ void FaderSliderChanged(Core& core, int slider_value) {
     core.fader_editor.TrackBar2 = slider_value;
     TFaderRec& rec = core.faderRecord(f);
     rec.position = 127 - slider_value;
-    SetDmxLevel(core, rec.dmxpatch, 2 * rec.position);
+    SetFaderLevel(core, f);
     core.lj->SendDmxFrame();
     SendFaderPosition(core, f);
 }

@@ -15,18 +15,35 @@ void SendMidi(Core& core, std::uint8_t status, std::uint8_t data1, std::uint8_t 
     core.notices.notify(Changed::OutputHistory);
 }
 
+void SendMidi(Core& core, const ControlMessages& messages) {
+    for (int i = 0; i < messages.count; ++i) {
+        const ControlMessage& m = messages.message[static_cast<std::size_t>(i)];
+        SendMidi(core, m.status, m.data1, m.data2);
+    }
+}
+
 void SendButtonLed(Core& core, int button) {
-    const std::uint8_t value = core.buttonRecord(button).glow ? 127 : 0;
+    const bool glow = core.buttonRecord(button).glow != 0;
     const TControlDef& slot = core.device.button(button);
-    SendMidi(core, static_cast<std::uint8_t>(slot.status), static_cast<std::uint8_t>(slot.data1),
-             value);
+    const ControlMessage m = LightMessage(slot, ReadControlForm(slot), glow);
+    SendMidi(core, m.status, m.data1, m.data2);
 }
 
 void SendFaderPosition(Core& core, int fader) {
-    const auto position = static_cast<std::uint8_t>(core.faderRecord(fader).position);
     const TControlDef& slot = core.device.fader(fader);
-    SendMidi(core, static_cast<std::uint8_t>(slot.status), static_cast<std::uint8_t>(slot.data1),
-             position);
+    SendMidi(core, PositionMessages(slot, KindOf(slot), core.faderRecord(fader).position,
+                                    core.state.fine_faders[fader - 1]));
+}
+
+void ResetSurface(Core& core) {
+    for (int f = 1; f <= core.device.definedFaders(); ++f) {
+        const TControlDef& slot = core.device.fader(f);
+        SendMidi(core, FaderResetMessages(slot, KindOf(slot)));
+    }
+    for (int b = 1; b <= core.device.definedButtons(); ++b) {
+        const TControlDef& slot = core.device.button(b);
+        SendMidi(core, ButtonResetMessages(slot, ReadControlForm(slot)));
+    }
 }
 
 void RefreshButtonLeds(Core& core) {

@@ -6,15 +6,9 @@
 #include "dispatch/editors.h"
 #include "dispatch/feedback.h"
 #include "dispatch/sendto_lj.h"
+#include "model/control_kind.h"
 
 namespace tessaro {
-namespace {
-
-bool Matches(const TControlDef& slot, std::uint8_t status, std::uint8_t data1) {
-    return slot.status == status && slot.data1 == data1;
-}
-
-}  // namespace
 
 void HandleMidiEvent(Core& core, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     std::string text = MidiText(status, data1, data2);
@@ -26,14 +20,20 @@ void HandleMidiEvent(Core& core, std::uint8_t status, std::uint8_t data1, std::u
     TranslateButton(core, status, data1, data2);
     TranslateFader(core, status, data1, data2);
 
+    // A message that fits the standard kind fills the fields with its status and data-1.
     LearnFields& learn = core.learn;
+    learn.learner.Take(status, data1, data2);
     if (learn.checkbox_button_learn) {
-        learn.txt_add_btn_byte1 = std::to_string(status);
-        learn.txt_add_btn_byte2 = std::to_string(data1);
+        const LearnProposal& p = learn.learner.button();
+        learn.txt_add_btn_byte1 = std::to_string(p.byte1);
+        learn.txt_add_btn_byte2 = std::to_string(p.byte2);
+        learn.add_btn_kind = p.kind;
     }
     if (learn.checkbox_fader_learn) {
-        learn.txt_add_fader_byte1 = std::to_string(status);
-        learn.txt_add_fader_byte2 = std::to_string(data1);
+        const LearnProposal& p = learn.learner.fader();
+        learn.txt_add_fader_byte1 = std::to_string(p.byte1);
+        learn.txt_add_fader_byte2 = std::to_string(p.byte2);
+        learn.add_fader_kind = p.kind;
     }
     if (learn.checkbox_button_learn || learn.checkbox_fader_learn) {
         core.notices.notify(Changed::LearnFields);
@@ -42,7 +42,9 @@ void HandleMidiEvent(Core& core, std::uint8_t status, std::uint8_t data1, std::u
 
 void TranslateButton(Core& core, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     for (int b = 1; b <= core.device.definedButtons(); ++b) {
-        if (!Matches(core.device.button(b), status, data1)) continue;
+        const TControlDef& slot = core.device.button(b);
+        const ControlKind kind = KindOf(slot);
+        if (MatchControl(slot, kind, status, data1) == ControlPart::None) continue;
         core.status.lbl_midi_translation =
             "Button (" + std::to_string(b) + ") = " + std::to_string(data2);
         core.notices.notify(Changed::StatusTexts);
@@ -52,16 +54,22 @@ void TranslateButton(Core& core, std::uint8_t status, std::uint8_t data1, std::u
             ShowButtonDetails(core);
         } else {
             const TButtonRec& rec = core.show.button(core.ButtonPage(b), b);
-            ExecuteAction(core, data2 == 127 ? rec.press_action : rec.release_action);
+            ExecuteAction(core, IsPress(kind, status, data2) ? rec.press_action : rec.release_action);
         }
         SendButtonLed(core, b);  // looks the page up again: an action may have changed it
     }
 }
 
 void TranslateFader(Core& core, std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    const std::int32_t v = data2;
     for (int f = 1; f <= core.device.definedFaders(); ++f) {
-        if (!Matches(core.device.fader(f), status, data1)) continue;
+        const TControlDef& slot = core.device.fader(f);
+        const ControlKind kind = KindOf(slot);
+        const ControlPart part = MatchControl(slot, kind, status, data1);
+        if (part == ControlPart::None) continue;
+        // In jump mode the value is not used, so a 14-bit pair's state stays as it was.
+        FineFaderState scratch = core.state.fine_faders[f - 1];
+        FineFaderState& fine = core.state.fader_jump ? scratch : core.state.fine_faders[f - 1];
+        const std::int32_t v = ReadFader(kind, part, data1, data2, fine).position;
         core.status.lbl_midi_translation =
             "Fader (" + std::to_string(f) + ") = " + std::to_string(v);
         core.notices.notify(Changed::StatusTexts);
@@ -89,8 +97,7 @@ void TranslateFader(Core& core, std::uint8_t status, std::uint8_t data1, std::ui
                 }
             }
             core.show.fader(core.FaderPage(f), f).position = v;
-            const TFaderRec& rec = core.show.fader(core.FaderPage(f), f);
-            SetDmxLevel(core, rec.dmxpatch, 2 * rec.position);
+            SetFaderLevel(core, f);
             core.lj->SendDmxFrame();
         }
         if (f == core.state.selected_fader) ShowFaderDetails(core);

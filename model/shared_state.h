@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "model/control_kind.h"
 #include "model/records.h"
 
 namespace tessaro {
@@ -26,6 +27,9 @@ struct SharedState {
     // Hysteresis of the fader thresholds per page and fader: 0 = up armed, 1 = down armed.
     // Written only by the fader translation; never reset while the program runs.
     std::array<std::array<std::uint8_t, kControlCount>, kPageCount> threshold_state{};
+
+    // The last 14-bit value and MSB of each fader of a 14-bit kind (per physical fader).
+    std::array<FineFaderState, kControlCount> fine_faders{};
 
     // DMX-in levels of channels 1..512 (index 0 is channel 1).
     std::array<std::int32_t, kDmxChannels> dmx_levels{};

@@ -1,6 +1,7 @@
 #include "ui/device_editor_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -9,12 +10,18 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "device/qlc_profile.h"
+#include "model/control_kind.h"
+#include "model/errors.h"
 #include "ui/text_grid_view.h"
 
 namespace tessaro {
@@ -30,7 +37,63 @@ void SetChecked(QCheckBox* box, bool checked) {
     box->setChecked(checked);
 }
 
+std::vector<ControlKind> KindsOf(DeviceGrid which) {
+    std::vector<ControlKind> kinds;
+    for (int k = 0; k < kControlKindCount; ++k) {
+        const auto kind = static_cast<ControlKind>(k);
+        if (which == DeviceGrid::Buttons ? IsButtonKind(kind) : IsFaderKind(kind))
+            kinds.push_back(kind);
+    }
+    return kinds;
+}
+
+void FillKinds(QComboBox* box, DeviceGrid which) {
+    for (ControlKind kind : KindsOf(which))
+        box->addItem(QString::fromUtf8(KindName(kind).data(), static_cast<qsizetype>(KindName(kind).size())),
+                     static_cast<int>(kind));
+}
+
+// The "Kind" cells are chosen from a list; the grid keeps the name as text.
+class KindDelegate : public QStyledItemDelegate {
+  public:
+    KindDelegate(DeviceGrid which, QObject* parent) : QStyledItemDelegate(parent), which_(which) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        if (index.column() != kKindColumn) return QStyledItemDelegate::createEditor(parent, option, index);
+        auto* box = new QComboBox(parent);
+        FillKinds(box, which_);
+        return box;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* box = qobject_cast<QComboBox*>(editor);
+        if (box == nullptr) return QStyledItemDelegate::setEditorData(editor, index);
+        const auto kind = ParseKind(index.data().toString().toStdString());
+        const int at = box->findData(static_cast<int>(kind.value_or(ControlKind::Standard)));
+        box->setCurrentIndex(std::max(at, 0));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        auto* box = qobject_cast<QComboBox*>(editor);
+        if (box == nullptr) return QStyledItemDelegate::setModelData(editor, model, index);
+        model->setData(index, box->currentText());
+    }
+
+  private:
+    DeviceGrid which_;
+};
+
 }  // namespace
+
+QString ChooseQlcProfile(QWidget* parent) {
+    QFileDialog dialog(parent);
+    dialog.setNameFilter("QLC+ Input Profile (*.qxi)");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const std::string folder = QlcProfileFolder();
+    if (!folder.empty()) dialog.setDirectory(QString::fromStdString(folder));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
 
 QString ChooseDeviceFile(QWidget* parent, bool save) {
     QFileDialog dialog(parent);
@@ -49,6 +112,7 @@ Tfrm_deviceedit::Tfrm_deviceedit(Core& core, DeviceEditor& editor, QWidget* pare
     setObjectName("Tfrm_deviceedit");
     setWindowTitle("DeviceEditor");
     choose_file = [this](bool save) { return ChooseDeviceFile(this, save); };
+    choose_profile = [this] { return ChooseQlcProfile(this); };
 
     auto* halves = new QHBoxLayout;
     halves->addWidget(BuildHalf(buttons_, "Buttons", "Add button", "Button ID :", "btn"));
@@ -75,7 +139,14 @@ Tfrm_deviceedit::Tfrm_deviceedit(Core& core, DeviceEditor& editor, QWidget* pare
     bottom->addWidget(ok);
     bottom->addWidget(cancel);
 
+    auto* menus = new QMenuBar(this);
+    QMenu* file_menu = menus->addMenu("File");
+    QAction* import = file_menu->addAction("Import QLC+ profile...");
+    import->setObjectName("action_import_qlc_profile");
+    connect(import, &QAction::triggered, this, &Tfrm_deviceedit::ImportProfile);
+
     auto* layout = new QVBoxLayout(this);
+    layout->setMenuBar(menus);
     layout->addLayout(halves);
     layout->addLayout(bottom);
 
@@ -88,7 +159,7 @@ Tfrm_deviceedit::Tfrm_deviceedit(Core& core, DeviceEditor& editor, QWidget* pare
     });
     ShowGrids();
     ShowLearnFields();
-    resize(640, 520);
+    resize(900, 560);
 }
 
 QWidget* Tfrm_deviceedit::BuildHalf(Half& half, const QString& title, const QString& group,
@@ -101,6 +172,7 @@ QWidget* Tfrm_deviceedit::BuildHalf(Half& half, const QString& title, const QStr
     half.grid->verticalHeader()->setSectionsMovable(true);  // drag a row by its header
     half.grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     half.grid->verticalHeader()->setDefaultSectionSize(22);
+    half.grid->setItemDelegate(new KindDelegate(half.which, half.grid));
 
     auto* add = new QGroupBox(group, box);
     half.id = new QLabel(add);
@@ -115,6 +187,21 @@ QWidget* Tfrm_deviceedit::BuildHalf(Half& half, const QString& title, const QStr
     values_layout->addWidget(half.byte1, 0, 1);
     values_layout->addWidget(new QLabel("Byte 2", values), 1, 0);
     values_layout->addWidget(half.byte2, 1, 1);
+    half.kind = new QComboBox(values);
+    half.kind->setObjectName(is_buttons ? "combo_add_btn_kind" : "combo_add_fader_kind");
+    FillKinds(half.kind, half.which);
+    values_layout->addWidget(new QLabel("Kind", values), 2, 0);
+    values_layout->addWidget(half.kind, 2, 1);
+    if (is_buttons) {
+        half.lit = new QLineEdit(values);
+        half.lit->setObjectName("txt_add_btn_lit");
+        half.unlit = new QLineEdit(values);
+        half.unlit->setObjectName("txt_add_btn_unlit");
+        values_layout->addWidget(new QLabel("Lit", values), 3, 0);
+        values_layout->addWidget(half.lit, 3, 1);
+        values_layout->addWidget(new QLabel("Unlit", values), 4, 0);
+        values_layout->addWidget(half.unlit, 4, 1);
+    }
 
     auto* add_button = new QPushButton(is_buttons ? "Add Button" : "Add Fader", add);
     add_button->setObjectName(is_buttons ? "Button1" : "Button3");
@@ -147,6 +234,17 @@ QWidget* Tfrm_deviceedit::BuildHalf(Half& half, const QString& title, const QStr
             [&byte1](const QString& t) { byte1 = t.toStdString(); });
     connect(half.byte2, &QLineEdit::textEdited, this,
             [&byte2](const QString& t) { byte2 = t.toStdString(); });
+    ControlKind& add_kind = is_buttons ? learn.add_btn_kind : learn.add_fader_kind;
+    QComboBox* kind_box = half.kind;
+    connect(kind_box, &QComboBox::activated, this, [&add_kind, kind_box](int index) {
+        add_kind = static_cast<ControlKind>(kind_box->itemData(index).toInt());
+    });
+    if (is_buttons) {
+        connect(half.lit, &QLineEdit::textEdited, this,
+                [&learn](const QString& t) { learn.txt_add_btn_lit = t.toStdString(); });
+        connect(half.unlit, &QLineEdit::textEdited, this,
+                [&learn](const QString& t) { learn.txt_add_btn_unlit = t.toStdString(); });
+    }
     connect(half.autoinc, &QCheckBox::toggled, this, [&autoinc](bool on) { autoinc = on; });
     connect(half.learn, &QCheckBox::toggled, this, [&learning](bool on) { learning = on; });
     const DeviceGrid which = half.which;
@@ -189,6 +287,13 @@ void Tfrm_deviceedit::ShowLearnFields() {
     SetText(buttons_.byte2, learn.txt_add_btn_byte2);
     SetText(faders_.byte1, learn.txt_add_fader_byte1);
     SetText(faders_.byte2, learn.txt_add_fader_byte2);
+    SetText(buttons_.lit, learn.txt_add_btn_lit);
+    SetText(buttons_.unlit, learn.txt_add_btn_unlit);
+    for (const auto& [box, kind] : {std::pair{buttons_.kind, learn.add_btn_kind},
+                                    std::pair{faders_.kind, learn.add_fader_kind}}) {
+        const QSignalBlocker quiet(box);
+        box->setCurrentIndex(std::max(box->findData(static_cast<int>(kind)), 0));
+    }
     SetChecked(buttons_.autoinc, learn.checkbox_button_auto);
     SetChecked(faders_.autoinc, learn.checkbox_fader_auto);
     SetChecked(buttons_.learn, learn.checkbox_button_learn);
@@ -199,6 +304,16 @@ void Tfrm_deviceedit::Load() {
     const QString path = choose_file(false);
     if (path.isEmpty()) return;
     editor_.BitBtn3Click(path.toStdString());
+}
+
+void Tfrm_deviceedit::ImportProfile() {
+    const QString path = choose_profile();
+    if (path.isEmpty()) return;
+    try {
+        editor_.ImportControls(ReadQlcProfile(path.toStdString()));
+    } catch (const TessaroError& e) {
+        core_.messages->ShowError(e.what());
+    }
 }
 
 void Tfrm_deviceedit::Save() {

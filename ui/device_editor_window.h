@@ -15,6 +15,7 @@
 #include "model/core.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
@@ -29,6 +30,9 @@ class Tfrm_deviceedit : public QWidget {
     // Asks the operator for a device file; an empty text when the dialog was cancelled.
     // Replaceable, e.g. by tests, which cannot answer a dialog.
     std::function<QString(bool save)> choose_file;
+    // Asks for a QLC+ input profile (menu "File" -> "Import QLC+ profile..."), in the folder
+    // where QLC+ keeps its profiles when there is one; empty when cancelled. Replaceable.
+    std::function<QString()> choose_profile;
 
   private:
     struct Half {
@@ -39,6 +43,9 @@ class Tfrm_deviceedit : public QWidget {
         QLineEdit* byte2 = nullptr;
         QCheckBox* autoinc = nullptr;
         QCheckBox* learn = nullptr;
+        QComboBox* kind = nullptr;
+        QLineEdit* lit = nullptr;    // buttons only
+        QLineEdit* unlit = nullptr;  // buttons only
     };
     QWidget* BuildHalf(Half& half, const QString& title, const QString& group,
                        const QString& id_caption, const QString& suffix);
@@ -46,6 +53,7 @@ class Tfrm_deviceedit : public QWidget {
     void ShowLearnFields();
     void Load();
     void Save();
+    void ImportProfile();
 
     Core& core_;
     DeviceEditor& editor_;
@@ -56,5 +64,7 @@ class Tfrm_deviceedit : public QWidget {
 // The open or save dialog for device files, "Tessaro Device (*.tsd)"; a name typed without
 // an extension gets ".tsd".
 QString ChooseDeviceFile(QWidget* parent, bool save);
+// The open dialog for QLC+ input profiles, "QLC+ Input Profile (*.qxi)".
+QString ChooseQlcProfile(QWidget* parent);
 
 }  // namespace tessaro

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
 #include <random>
 
 #include "device/device_editor.h"
@@ -131,6 +134,69 @@ TEST(DeviceEditorWindow, SaveAndLoadGoThroughTheChosenFile) {
     EXPECT_EQ(fx.Find<QLabel>("lbl_add_button_id")->text(), "2");
     EXPECT_EQ(fx.core->settings.last_device, path);
     EXPECT_EQ(settings_saved, 2);
+    std::filesystem::remove(path);
+}
+
+TEST(DeviceEditorWindow, KindBoxFollowsLearningAndTheOperatorAndAddTakesIt) {
+    WindowFixture fx;
+    auto* button_kind = fx.Find<QComboBox>("combo_add_btn_kind");
+    auto* fader_kind = fx.Find<QComboBox>("combo_add_fader_kind");
+    EXPECT_EQ(button_kind->currentText(), "Standard");
+    EXPECT_EQ(button_kind->count(), 3);
+    HandleMidiEvent(*fx.core, 145, 60, 127);
+    HandleMidiEvent(*fx.core, 129, 60, 0);
+    EXPECT_EQ(button_kind->currentText(), "Note button");
+    HandleMidiEvent(*fx.core, 224, 3, 70);
+    EXPECT_EQ(fader_kind->currentText(), "Pitch-bend fader");
+    EXPECT_EQ(fx.Find<QLineEdit>("txt_add_fader_byte2")->text(), "0");
+
+    // The operator changes the proposal and a light value, then adds.
+    fader_kind->activated(fader_kind->findText("14-bit fader"));
+    EXPECT_EQ(fx.core->learn.add_fader_kind, ControlKind::FineFader);
+    QLineEdit* lit = fx.Find<QLineEdit>("txt_add_btn_lit");
+    lit->clear();
+    QTest::keyClicks(lit, "33");
+    fx.Click("Button3");
+    fx.Click("Button1");
+    auto* buttons = fx.Find<QTableWidget>("StringGrid1");
+    EXPECT_EQ(buttons->horizontalHeaderItem(kKindColumn)->text(), "Kind");
+    EXPECT_EQ(fx.Cell("StringGrid2", 0, kKindColumn), "14-bit fader");
+    EXPECT_EQ(fx.Cell("StringGrid1", 0, kKindColumn), "Standard")
+        << "the last message proposes the standard kind for buttons";
+    EXPECT_EQ(fx.Cell("StringGrid1", 0, kLitColumn), "33");
+    fx.Click("BitBtn1");
+    EXPECT_EQ(ReadControlForm(fx.core->device.button(1)).lit, 33);
+    EXPECT_EQ(KindOf(fx.core->device.fader(1)), ControlKind::FineFader);
+}
+
+TEST(DeviceEditorWindow, ImportsAQlcProfileFromItsMenu) {
+    WindowFixture fx;
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tessaro-ui-" + std::to_string(std::random_device()()) + ".qxi"))
+                                 .string();
+    std::ofstream(path) << "<?xml version=\"1.0\"?><!DOCTYPE InputProfile><InputProfile>"
+                           "<Type>MIDI</Type>"
+                           "<Channel Number=\"129\"><Name>Pad 2</Name><Type>Button</Type></Channel>"
+                           "<Channel Number=\"513\"><Name>Master</Name><Type>Slider</Type></Channel>"
+                           "<Channel Number=\"1\"><Name>Jog</Name><Type>Encoder</Type></Channel>"
+                           "</InputProfile>";
+    QString answer;
+    fx.window.choose_profile = [&] { return answer; };
+    auto* import = fx.window.findChild<QAction*>("action_import_qlc_profile");
+    ASSERT_NE(import, nullptr);
+    EXPECT_EQ(import->text(), "Import QLC+ profile...");
+    import->trigger();  // cancelled
+    EXPECT_EQ(fx.Find<QTableWidget>("StringGrid1")->rowCount(), 1);
+    answer = QString::fromStdString(path);
+    import->trigger();
+    EXPECT_EQ(fx.Cell("StringGrid1", 0, 1), "144");
+    EXPECT_EQ(fx.Cell("StringGrid1", 0, 2), "1");
+    EXPECT_EQ(fx.Cell("StringGrid1", 0, kKindColumn), "Note button");
+    EXPECT_EQ(fx.Cell("StringGrid1", 0, 6), "Pad 2");
+    EXPECT_EQ(fx.Cell("StringGrid2", 0, kKindColumn), "Pitch-bend fader");
+    EXPECT_EQ(fx.Cell("StringGrid2", 0, 4), "Master");
+    ASSERT_EQ(fx.messages.infos.size(), 1u);
+    EXPECT_NE(fx.messages.infos.front().find("Channel 2 \"Jog\""), std::string::npos);
     std::filesystem::remove(path);
 }
 
