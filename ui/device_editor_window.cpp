@@ -211,6 +211,9 @@ QWidget* Tfrm_deviceedit::BuildHalf(Half& half, const QString& title, const QStr
     half.autoinc->setObjectName(is_buttons ? "checkbox_button_auto" : "checkbox_fader_auto");
     half.learn = new QCheckBox("Auto learn", add);
     half.learn->setObjectName(is_buttons ? "checkbox_button_learn" : "checkbox_fader_learn");
+    // A check box only takes clicks on its box and caption: keep it no wider than those.
+    for (QCheckBox* box : {half.autoinc, half.learn})
+        box->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
 
     auto* add_layout = new QGridLayout(add);
     add_layout->addWidget(new QLabel(id_caption, add), 0, 0);
