@@ -17,6 +17,7 @@
 
 #include "device/device_file.h"
 #include "dispatch/sendto_lj.h"
+#include "model/control_kind.h"
 #include "model/show.h"
 #include "tests/midi/jack_surface.h"
 #include "tests/support/child_process.h"
@@ -53,6 +54,31 @@ void WriteDeviceFile(const std::string& path) {
     WriteBytes(path, image);
 }
 
+// The same surface with one control of every other kind after those: button 5 a note
+// button 144/70 released by note-off, lit 21 and unlit 3; button 6 a velocity pad 153/36;
+// fader 3 a pitch-bend fader on channel 2 (225); fader 4 a 14-bit fader 176/9 (LSB on 41).
+constexpr int kNoteButton = 70, kPadStatus = 153, kPad = 36;
+constexpr int kBendStatus = 225, kFineFader = 9;
+constexpr int kBendChannel = 20, kFineChannel = 21;
+
+void WriteKindsDeviceFile(const std::string& path) {
+    TDeviceDef def{};
+    def.buttons.count = kButtons + 3;
+    for (int b = 1; b <= kButtons; ++b) def.button(b) = {kButtonStatus, kFirstButton + b - 1, {}};
+    def.button(5) = {kButtonStatus, kNoteButton, {}};
+    WriteControlForm(def.button(5), ControlForm{ControlKind::NoteButton, 21, 3, "Go"});
+    def.button(6) = {kPadStatus, kPad, {}};
+    WriteControlForm(def.button(6), ControlForm{ControlKind::VelocityButton, 127, 0, "Pad"});
+    def.faders.count = kFaders + 3;
+    for (int f = 1; f <= kFaders; ++f) def.fader(f) = {kFaderStatus, kFirstFader + f - 1, {}};
+    def.fader(3) = {kBendStatus, 0, {}};
+    WriteControlForm(def.fader(3), ControlForm{ControlKind::PitchBendFader, 127, 0, "Motor"});
+    def.fader(4) = {kFaderStatus, kFineFader, {}};
+    WriteControlForm(def.fader(4), ControlForm{ControlKind::FineFader, 127, 0, "Fine"});
+    const DeviceImage image = BuildDeviceImage(def);
+    WriteBytes(path, image);
+}
+
 // Page 1: button 1 fires cue 12 and is lit, button 2 goes to page 2; fader 1 at 40, patched
 // to channel 10, fires cuelist 3 above 100. Page 2: other positions and lights.
 void WriteShowFile(const std::string& path) {
@@ -65,6 +91,17 @@ void WriteShowFile(const std::string& path) {
     show->fader(1, 1).threshold_up = 100;
     show->fader(1, 1).action_up = Action("lj", "execcmd", "cuelist", "", "3", "Act one");
     show->fader(1, 2).position = 5;
+    // The controls of the other kinds (not defined in the plain device file).
+    show->button(1, 5).press_action = Action("lj", "execcmd", "cue", "", "15", "Go");
+    show->button(1, 5).release_action = Action("lj", "execcmd", "cue", "", "16", "Stop");
+    show->button(1, 5).glow = 1;
+    show->button(1, 6).press_action = Action("lj", "execcmd", "cue", "", "17", "Pad");
+    show->fader(1, 3).position = 30;
+    show->fader(1, 3).dmxpatch = kBendChannel;
+    show->fader(1, 3).threshold_up = 127;
+    show->fader(1, 3).action_up = Action("lj", "execcmd", "cuelist", "", "4", "Act two");
+    show->fader(1, 4).position = 5;
+    show->fader(1, 4).dmxpatch = kFineChannel;
     show->button(2, 3).glow = 1;
     show->fader(2, 1).position = 90;
     show->fader(2, 2).position = 33;
@@ -88,7 +125,7 @@ class EndToEnd : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(surface_->ok()) << "no JACK server (the test fixture starts one)";
         const std::string root = temp.path();
-        WriteDeviceFile(root + "/surface.tsd");
+        WriteDevice(root + "/surface.tsd");
         WriteShowFile(root + "/show.tss");
         // The program keeps its settings beside itself: a copy of it in a folder of our own.
         fs::create_directories(root + "/bin");
@@ -118,6 +155,8 @@ class EndToEnd : public ::testing::Test {
             << "page 1 never reached the surface";
         ASSERT_TRUE(lj_lines.NextMatching(IsDmxRecord, 60s)) << "LJ was never found";
     }
+
+    virtual void WriteDevice(const std::string& path) { WriteDeviceFile(path); }
 
     void TearDown() override {
         // Still running at the end: nothing on the way made it fail.
@@ -167,6 +206,15 @@ class EndToEnd : public ::testing::Test {
     }
     std::optional<std::string> LjLine(const std::string& exact) {
         return lj_lines.NextMatching([&](const std::string& l) { return l == exact; }, 60s);
+    }
+    // A DMX-in record reaching LJ with `level` (two lower-case hex digits) on `channel`.
+    bool LjLevel(int channel, const char* level) {
+        const std::size_t at =
+            std::string("copydata 268 1088 ").size() + 2 * (kDmxLevelsOffset + channel - 1);
+        return lj_lines
+            .NextMatching([&](const std::string& l) { return IsDmxRecord(l) && l.substr(at, 2) == level; },
+                          60s)
+            .has_value();
     }
 
     static constexpr const char* kDevice = "e2e-surface:midi";
@@ -249,6 +297,51 @@ TEST_F(EndToEnd, ExitReleasesLjsListsWithoutResettingTheSurface) {
     const std::size_t mark = surface_->Received().size();
     EndWithAndExpectTheReleases(SIGINT);
     EXPECT_FALSE(Has(Pack(kFaderStatus, kFirstFader, 0), mark)) << "Exit reset the surface";
+}
+
+// A surface speaking every kind of control plays the show: notes released by note-off,
+// velocity pads, a pitch-bend motor fader and a 14-bit fader, with their lights and motor
+// places sent back in their own form, and reset in that form at closing.
+class KindsEndToEnd : public EndToEnd {
+  protected:
+    void WriteDevice(const std::string& path) override { WriteKindsDeviceFile(path); }
+};
+
+TEST_F(KindsEndToEnd, EveryKindOfControlPlaysTheShowAndIsAnsweredInItsOwnForm) {
+    // Page 1 reached the surface in each control's form: the pitch-bend fader at 30 as
+    // 30 x 129, the 14-bit fader at 5 as MSB and LSB, the note button's colour.
+    const std::vector<std::uint32_t> page1{Pack(kBendStatus, 30, 30), Pack(kFaderStatus, kFineFader, 5),
+                                           Pack(kFaderStatus, kFineFader + 32, 5),
+                                           Pack(kButtonStatus, kNoteButton, 21)};
+    EXPECT_TRUE(WaitFor(
+        [&] { return std::all_of(page1.begin(), page1.end(), [&](std::uint32_t m) { return Has(m, 0); }); },
+        60s))
+        << "page 1 did not reach the controls of the other kinds";
+
+    surface_->Send({kButtonStatus, kNoteButton, 127});
+    EXPECT_TRUE(LjLine("message 2026 15 1")) << "the note button's press never reached LJ";
+    surface_->Send({0x80, kNoteButton, 64});
+    EXPECT_TRUE(LjLine("message 2026 16 1")) << "the note-off never released the note button";
+    surface_->Send({kPadStatus, kPad, 90});
+    EXPECT_TRUE(LjLine("message 2026 17 1")) << "the soft pad hit was not a press";
+
+    // 16306 of 16383: position 127 fires the up action, the level is 254, which the 7-bit
+    // scale (2 x value, 254 shown as 255) can never give.
+    surface_->Send({kBendStatus, 50, 127});
+    EXPECT_TRUE(LjLine("message 2025 4 1")) << "the pitch-bend fader's threshold never fired";
+    EXPECT_TRUE(LjLevel(kBendChannel, "fe")) << "level 254 never reached LJ";
+    // MSB 100 and LSB 127: 12927, level 201, an odd level that 7 bits never give.
+    surface_->Send({kFaderStatus, kFineFader, 100});
+    surface_->Send({kFaderStatus, kFineFader + 32, 127});
+    EXPECT_TRUE(LjLevel(kFineChannel, "c9")) << "level 201 never reached LJ";
+
+    const std::size_t mark = surface_->Received().size();
+    EndWithAndExpectTheReleases(SIGTERM);
+    for (std::uint32_t reset : {Pack(kBendStatus, 0, 0), Pack(kFaderStatus, kFineFader, 0),
+                                Pack(kFaderStatus, kFineFader + 32, 0),
+                                Pack(kButtonStatus, kNoteButton, 3), Pack(kPadStatus, kPad, 0)}) {
+        EXPECT_TRUE(Has(reset, mark)) << std::hex << reset;
+    }
 }
 
 }  // namespace
