@@ -2,8 +2,8 @@
 
 #include "device/device_file.h"
 #include "model/errors.h"
-#include "model/utf8_text.h"
 #include "model/int_text.h"
+#include "model/utf8_text.h"
 #include "platform/files/safe_file.h"
 
 namespace tessaro {

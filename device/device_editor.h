@@ -11,9 +11,9 @@
 #include <span>
 #include <string>
 
+#include "device/profile_import.h"
 #include "model/control_kind.h"
 #include "model/core.h"
-#include "device/profile_import.h"
 #include "model/text_grid.h"
 
 namespace tessaro {

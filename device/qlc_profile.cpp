@@ -30,8 +30,7 @@ bool IsFaderType(const std::string& type) {
 }
 
 bool IsButtonType(const std::string& type) {
-    return type == "Button" || type == "Next Page" || type == "Previous Page" ||
-           type == "Page Set";
+    return type == "Button" || type == "Next Page" || type == "Previous Page" || type == "Page Set";
 }
 
 // One channel as a control; false with `why` when Tessaro cannot use it.
@@ -52,7 +51,9 @@ bool ToControl(const Channel& ch, ImportedControl& out, std::string& why) {
         why = "no MIDI channel";
         return false;
     }
-    const auto on = [&](std::int32_t type) { return type | static_cast<std::int32_t>(midi_channel); };
+    const auto on = [&](std::int32_t type) {
+        return type | static_cast<std::int32_t>(midi_channel);
+    };
     if (message < kNoteOffset) {
         out.status = on(0xB0);
         out.data1 = static_cast<std::int32_t>(message);
@@ -140,29 +141,33 @@ ProfileImport ParseQlcProfile(std::string_view text, const std::string& source) 
     }
     if (xml.hasError()) throw TessaroError(refusal + ": " + xml.errorString().toStdString());
     // Profiles written before the type was recorded are MIDI ones.
-    if (!type.empty() && type != "MIDI") throw TessaroError(refusal + " (its type is " + type + ")");
+    if (!type.empty() && type != "MIDI")
+        throw TessaroError(refusal + " (its type is " + type + ")");
     return result;
 }
 
 ProfileImport ReadQlcProfile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
-        throw TessaroError("Cannot open file \"" + path + "\". " + file.errorString().toStdString());
+        throw TessaroError("Cannot open file \"" + path + "\". " +
+                           file.errorString().toStdString());
     }
     const QByteArray bytes = file.readAll();
-    return ParseQlcProfile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                           path);
+    return ParseQlcProfile(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), path);
 }
 
 std::string QlcProfileFolder() {
     const QString home = QDir::homePath();
     QStringList candidates;
 #ifdef _WIN32
-    candidates << home + "/QLC+/InputProfiles" << "C:/QLC+/InputProfiles"
+    candidates << home + "/QLC+/InputProfiles"
+               << "C:/QLC+/InputProfiles"
                << "C:/Program Files/QLC+/InputProfiles"
                << "C:/Program Files (x86)/QLC+/InputProfiles";
 #else
-    candidates << home + "/.qlcplus/InputProfiles" << "/usr/share/qlcplus/inputprofiles"
+    candidates << home + "/.qlcplus/InputProfiles"
+               << "/usr/share/qlcplus/inputprofiles"
                << "/usr/local/share/qlcplus/inputprofiles";
 #endif
     for (const QString& folder : candidates) {

@@ -21,8 +21,8 @@ void SendMidi(Core& core, const ControlMessages& messages);
 // standard kind 127 or 0, and the low byte of the applicable record's position.
 void SendButtonLed(Core& core, int button);
 void SendFaderPosition(Core& core, int fader);
-void RefreshButtonLeds(Core& core);             // every defined button
-void RefreshFaderPositions(Core& core);         // every defined fader
+void RefreshButtonLeds(Core& core);      // every defined button
+void RefreshFaderPositions(Core& core);  // every defined fader
 // Closing with "Reset MIDI device": every defined fader at 0, then every button unlit.
 void ResetSurface(Core& core);
 

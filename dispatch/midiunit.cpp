@@ -54,7 +54,8 @@ void TranslateButton(Core& core, std::uint8_t status, std::uint8_t data1, std::u
             ShowButtonDetails(core);
         } else {
             const TButtonRec& rec = core.show.button(core.ButtonPage(b), b);
-            ExecuteAction(core, IsPress(kind, status, data2) ? rec.press_action : rec.release_action);
+            ExecuteAction(core,
+                          IsPress(kind, status, data2) ? rec.press_action : rec.release_action);
         }
         SendButtonLed(core, b);  // looks the page up again: an action may have changed it
     }

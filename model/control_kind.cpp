@@ -15,8 +15,7 @@ bool IsNoteStatus(std::int32_t status) {
 }
 
 bool SameText(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -115,8 +114,7 @@ ControlPart MatchControl(const TControlDef& def, ControlKind kind, std::uint8_t 
             // A note given as note-on or note-off matches both on its channel.
             if (IsNoteStatus(def.status) && IsNoteStatus(status)) {
                 const bool same_channel = (def.status & 0x0F) == (status & 0x0F);
-                return same_channel && def.data1 == data1 ? ControlPart::Whole
-                                                          : ControlPart::None;
+                return same_channel && def.data1 == data1 ? ControlPart::Whole : ControlPart::None;
             }
             break;
         case ControlKind::PitchBendFader:
@@ -124,7 +122,8 @@ ControlPart MatchControl(const TControlDef& def, ControlKind kind, std::uint8_t 
         case ControlKind::FineFader:
             if (def.status != status) return ControlPart::None;
             if (def.data1 == data1) return ControlPart::Msb;
-            if (def.data1 >= 0 && def.data1 < 32 && def.data1 + 32 == data1) return ControlPart::Lsb;
+            if (def.data1 >= 0 && def.data1 < 32 && def.data1 + 32 == data1)
+                return ControlPart::Lsb;
             return ControlPart::None;
         case ControlKind::Standard:
             break;
@@ -147,8 +146,8 @@ std::int32_t FineLevel(std::uint16_t value) {
     return (static_cast<std::int32_t>(std::min<std::uint16_t>(value, 16383)) * 255 + 8191) / 16383;
 }
 
-FaderReading ReadFader(ControlKind kind, ControlPart part, std::uint8_t data1,
-                       std::uint8_t data2, FineFaderState& fine) {
+FaderReading ReadFader(ControlKind kind, ControlPart part, std::uint8_t data1, std::uint8_t data2,
+                       FineFaderState& fine) {
     std::uint16_t value = 0;
     switch (kind) {
         case ControlKind::PitchBendFader:
@@ -184,7 +183,7 @@ ControlMessage LightMessage(const TControlDef& def, const ControlForm& form, boo
 }
 
 ControlMessages PositionMessages(const TControlDef& def, ControlKind kind, std::int32_t position,
-                               const FineFaderState& fine) {
+                                 const FineFaderState& fine) {
     ControlMessages out;
     const std::uint8_t status = Low(def.status);
     const std::uint8_t data1 = Low(def.data1);

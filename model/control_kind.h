@@ -38,9 +38,9 @@ std::optional<ControlKind> ParseKind(std::string_view text);
 // What a slot holds beside its two bytes.
 struct ControlForm {
     ControlKind kind = ControlKind::Standard;
-    std::uint8_t lit = 127;   // a button's light when its record glows
-    std::uint8_t unlit = 0;   // ... and when it does not; also the reset at closing
-    std::string name;         // shown in the editor; at most kControlNameLimit bytes
+    std::uint8_t lit = 127;  // a button's light when its record glows
+    std::uint8_t unlit = 0;  // ... and when it does not; also the reset at closing
+    std::string name;        // shown in the editor; at most kControlNameLimit bytes
     bool operator==(const ControlForm&) const = default;
 };
 inline constexpr std::size_t kControlNameLimit = 25;
@@ -52,8 +52,8 @@ inline constexpr std::size_t kFormKindByte = 2;   // ControlKind
 inline constexpr std::size_t kFormFlagsByte = 3;  // bit 0: lit/unlit below are set
 inline constexpr std::size_t kFormLitByte = 4;
 inline constexpr std::size_t kFormUnlitByte = 5;
-inline constexpr std::size_t kFormNameByte = 6;   // length byte, then up to 25 bytes
-inline constexpr std::uint8_t kFormTag = 0x4B;    // 'K'
+inline constexpr std::size_t kFormNameByte = 6;  // length byte, then up to 25 bytes
+inline constexpr std::uint8_t kFormTag = 0x4B;   // 'K'
 inline constexpr std::uint8_t kFormLightsSet = 0x01;
 static_assert(kFormNameByte + 1 + kControlNameLimit == sizeof(TControlDef::reserved));
 
@@ -91,8 +91,8 @@ struct FaderReading {
 // Reads a matched fader message and updates the fader's fine state. An MSB takes effect at
 // once with LSB 0 (as the MIDI rule for controller pairs says); the LSB that follows
 // refines it.
-FaderReading ReadFader(ControlKind kind, ControlPart part, std::uint8_t data1,
-                       std::uint8_t data2, FineFaderState& fine);
+FaderReading ReadFader(ControlKind kind, ControlPart part, std::uint8_t data1, std::uint8_t data2,
+                       FineFaderState& fine);
 // The DMX level of a 14-bit value, 0..16383 onto 0..255, rounded.
 std::int32_t FineLevel(std::uint16_t value);
 // The 14-bit value a stored position stands for: the last received value while its top
@@ -114,7 +114,7 @@ ControlMessage LightMessage(const TControlDef& def, const ControlForm& form, boo
 // A fader's position in the control's own form: the standard kind sends the low byte of
 // the stored position, a pitch-bend fader one 14-bit message, a 14-bit fader MSB then LSB.
 ControlMessages PositionMessages(const TControlDef& def, ControlKind kind, std::int32_t position,
-                               const FineFaderState& fine);
+                                 const FineFaderState& fine);
 // The message that resets a control at closing: a button's unlit value, a fader at 0.
 ControlMessages ButtonResetMessages(const TControlDef& def, const ControlForm& form);
 ControlMessages FaderResetMessages(const TControlDef& def, ControlKind kind);

@@ -5,9 +5,12 @@ namespace {
 
 int Rank(ControlKind kind) {
     switch (kind) {
-        case ControlKind::NoteButton: return 1;
-        case ControlKind::VelocityButton: return 2;
-        default: return 0;
+        case ControlKind::NoteButton:
+            return 1;
+        case ControlKind::VelocityButton:
+            return 2;
+        default:
+            return 0;
     }
 }
 

@@ -49,8 +49,9 @@ std::vector<ControlKind> KindsOf(DeviceGrid which) {
 
 void FillKinds(QComboBox* box, DeviceGrid which) {
     for (ControlKind kind : KindsOf(which))
-        box->addItem(QString::fromUtf8(KindName(kind).data(), static_cast<qsizetype>(KindName(kind).size())),
-                     static_cast<int>(kind));
+        box->addItem(
+            QString::fromUtf8(KindName(kind).data(), static_cast<qsizetype>(KindName(kind).size())),
+            static_cast<int>(kind));
 }
 
 // The "Kind" cells are chosen from a list; the grid keeps the name as text.
@@ -59,7 +60,8 @@ class KindDelegate : public QStyledItemDelegate {
     KindDelegate(DeviceGrid which, QObject* parent) : QStyledItemDelegate(parent), which_(which) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
-        if (index.column() != kKindColumn) return QStyledItemDelegate::createEditor(parent, option, index);
+        if (index.column() != kKindColumn)
+            return QStyledItemDelegate::createEditor(parent, option, index);
         auto* box = new QComboBox(parent);
         FillKinds(box, which_);
         return box;

@@ -95,7 +95,8 @@ TEST(DeviceEditorKinds, ApplySaveAndLoadKeepKindsLightsAndNames) {
     const std::string again = fx.dir.file("again.tsd");
     other.editor.BitBtn4Click(again);
     std::ifstream a(path, std::ios::binary), b(again, std::ios::binary);
-    EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b)));
+    EXPECT_TRUE(
+        std::equal(std::istreambuf_iterator<char>(a), {}, std::istreambuf_iterator<char>(b)));
 }
 
 TEST(DeviceEditorKinds, AnOlderFileLoadsAsStandardAndSavesUnchanged) {
@@ -128,15 +129,14 @@ TEST(DeviceEditorKinds, ApplyRefusesAKindOfTheOtherGridAndBadLightValues) {
         const char* text;
         const char* message;
     };
-    for (const Case& c : {Case{DeviceGrid::Buttons, kKindColumn, "Pitch-bend fader",
-                               "'Pitch-bend fader' is not a kind of button"},
-                          Case{DeviceGrid::Faders, kKindColumn, "Note button",
-                               "'Note button' is not a kind of fader"},
-                          Case{DeviceGrid::Buttons, kKindColumn, "knob", "'knob' is not a kind of button"},
-                          Case{DeviceGrid::Buttons, kLitColumn, "128",
-                               "'128' is not a valid light value (0..127)"},
-                          Case{DeviceGrid::Buttons, kUnlitColumn, "x",
-                               "'x' is not a valid integer value"}}) {
+    for (const Case& c :
+         {Case{DeviceGrid::Buttons, kKindColumn, "Pitch-bend fader",
+               "'Pitch-bend fader' is not a kind of button"},
+          Case{DeviceGrid::Faders, kKindColumn, "Note button",
+               "'Note button' is not a kind of fader"},
+          Case{DeviceGrid::Buttons, kKindColumn, "knob", "'knob' is not a kind of button"},
+          Case{DeviceGrid::Buttons, kLitColumn, "128", "'128' is not a valid light value (0..127)"},
+          Case{DeviceGrid::Buttons, kUnlitColumn, "x", "'x' is not a valid integer value"}}) {
         KindsEditorFixture fx;
         fx.editor.Button1Click();
         fx.editor.Button3Click();
@@ -173,7 +173,8 @@ TEST(DeviceEditorKinds, ImportBeyondTheTableIsListedNotDropped) {
     KindsEditorFixture fx;
     ProfileImport profile;
     for (int i = 0; i < kControlCount + 2; ++i)
-        profile.controls.push_back({true, 176, i % 128, {ControlKind::Standard, 127, 0, "B" + std::to_string(i)}});
+        profile.controls.push_back(
+            {true, 176, i % 128, {ControlKind::Standard, 127, 0, "B" + std::to_string(i)}});
     fx.editor.ImportControls(profile);
     EXPECT_EQ(fx.editor.next_button_id, kControlCount + 1);
     ASSERT_EQ(fx.messages.infos.size(), 1u);

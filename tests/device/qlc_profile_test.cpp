@@ -38,21 +38,21 @@ TEST(QlcProfile, ChannelsBecomeControlsInTheProfilesOrder) {
         "MIDI", Channel(0, "Slider 1", "Slider") + Channel(7, "Knob 8", "Knob") +
                     Channel(45, "Play", "Button") + Channel(128 + 36, "Pad 1", "Button") +
                     Channel(4096 * 2 + 128 + 60, "Pad ch3", "Button") +
-                    Channel(513, "Fader 9", "Slider") + Channel(4096 * 15 + 513, "Fader ch16", "Slider") +
-                    Channel(256 + 40, "Pressure", "Button") + Channel(128 + 70, "Note fader", "Slider") +
-                    Channel(46, "Next", "Next Page"));
+                    Channel(513, "Fader 9", "Slider") +
+                    Channel(4096 * 15 + 513, "Fader ch16", "Slider") +
+                    Channel(256 + 40, "Pressure", "Button") +
+                    Channel(128 + 70, "Note fader", "Slider") + Channel(46, "Next", "Next Page"));
     const ProfileImport got = ParseQlcProfile(xml, "test.qxi");
-    const std::vector<Expected> expected{
-        {false, 176, 0, ControlKind::Standard, "Slider 1"},
-        {false, 176, 7, ControlKind::Standard, "Knob 8"},
-        {true, 176, 45, ControlKind::Standard, "Play"},
-        {true, 144, 36, ControlKind::NoteButton, "Pad 1"},
-        {true, 146, 60, ControlKind::NoteButton, "Pad ch3"},
-        {false, 224, 0, ControlKind::PitchBendFader, "Fader 9"},
-        {false, 239, 0, ControlKind::PitchBendFader, "Fader ch16"},
-        {true, 160, 40, ControlKind::VelocityButton, "Pressure"},
-        {false, 144, 70, ControlKind::Standard, "Note fader"},
-        {true, 176, 46, ControlKind::Standard, "Next"}};
+    const std::vector<Expected> expected{{false, 176, 0, ControlKind::Standard, "Slider 1"},
+                                         {false, 176, 7, ControlKind::Standard, "Knob 8"},
+                                         {true, 176, 45, ControlKind::Standard, "Play"},
+                                         {true, 144, 36, ControlKind::NoteButton, "Pad 1"},
+                                         {true, 146, 60, ControlKind::NoteButton, "Pad ch3"},
+                                         {false, 224, 0, ControlKind::PitchBendFader, "Fader 9"},
+                                         {false, 239, 0, ControlKind::PitchBendFader, "Fader ch16"},
+                                         {true, 160, 40, ControlKind::VelocityButton, "Pressure"},
+                                         {false, 144, 70, ControlKind::Standard, "Note fader"},
+                                         {true, 176, 46, ControlKind::Standard, "Next"}};
     ASSERT_EQ(got.controls.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         const ImportedControl& c = got.controls[i];
@@ -83,11 +83,13 @@ TEST(QlcProfile, ChannelsTessaroCannotUseAreListedWithTheirReason) {
 }
 
 TEST(QlcProfile, RefusesWhatIsNotAMidiProfile) {
-    EXPECT_THROW(ParseQlcProfile(Profile("OSC", Channel(0, "A", "Slider")), "osc.qxi"), TessaroError);
+    EXPECT_THROW(ParseQlcProfile(Profile("OSC", Channel(0, "A", "Slider")), "osc.qxi"),
+                 TessaroError);
     EXPECT_THROW(ParseQlcProfile("<Workspace/>", "w.qxw"), TessaroError);
     EXPECT_THROW(ParseQlcProfile("not xml at all", "x.qxi"), TessaroError);
     // An older profile without a type is a MIDI one.
-    EXPECT_EQ(ParseQlcProfile(Profile("", Channel(0, "A", "Slider")), "old.qxi").controls.size(), 1u);
+    EXPECT_EQ(ParseQlcProfile(Profile("", Channel(0, "A", "Slider")), "old.qxi").controls.size(),
+              1u);
 }
 
 TEST(QlcProfile, ReadsAFileAndReportsOneThatCannotBeRead) {

@@ -82,24 +82,62 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The standard kind as always: 127 presses, every other value releases, a note-off
         // is another control.
-        ButtonCase{"Standard", 144, 60, {}, true,
-                   {{144, 60, 127}, {144, 60, 100}, {128, 60, 0}}, "PR",
+        ButtonCase{"Standard",
+                   144,
+                   60,
+                   {},
+                   true,
+                   {{144, 60, 127}, {144, 60, 100}, {128, 60, 0}},
+                   "PR",
                    {{144, 60, 127}, {144, 60, 127}}},
-        ButtonCase{"NoteButtonReleasesOnNoteOff", 144, 60, {ControlKind::NoteButton, 127, 0, ""},
-                   false, {{144, 60, 127}, {128, 60, 64}, {144, 60, 90}, {144, 60, 0}}, "PRPR",
+        ButtonCase{"NoteButtonReleasesOnNoteOff",
+                   144,
+                   60,
+                   {ControlKind::NoteButton, 127, 0, ""},
+                   false,
+                   {{144, 60, 127}, {128, 60, 64}, {144, 60, 90}, {144, 60, 0}},
+                   "PRPR",
                    {{144, 60, 0}, {144, 60, 0}, {144, 60, 0}, {144, 60, 0}}},
-        ButtonCase{"NoteButtonGivenByItsNoteOff", 129, 61, {ControlKind::NoteButton, 127, 0, ""},
-                   true, {{145, 61, 127}, {129, 61, 0}}, "PR",
+        ButtonCase{"NoteButtonGivenByItsNoteOff",
+                   129,
+                   61,
+                   {ControlKind::NoteButton, 127, 0, ""},
+                   true,
+                   {{145, 61, 127}, {129, 61, 0}},
+                   "PR",
                    {{145, 61, 127}, {145, 61, 127}}},
-        ButtonCase{"VelocityPad", 153, 36, {ControlKind::VelocityButton, 127, 0, ""}, false,
-                   {{153, 36, 100}, {137, 36, 100}, {153, 36, 1}, {153, 36, 0}}, "PRPR",
+        ButtonCase{"VelocityPad",
+                   153,
+                   36,
+                   {ControlKind::VelocityButton, 127, 0, ""},
+                   false,
+                   {{153, 36, 100}, {137, 36, 100}, {153, 36, 1}, {153, 36, 0}},
+                   "PRPR",
                    {{153, 36, 0}, {153, 36, 0}, {153, 36, 0}, {153, 36, 0}}},
-        ButtonCase{"VelocityControlChange", 176, 20, {ControlKind::VelocityButton, 127, 0, ""},
-                   true, {{176, 20, 64}, {176, 20, 0}}, "PR", {{176, 20, 127}, {176, 20, 127}}},
-        ButtonCase{"ColouredLight", 144, 60, {ControlKind::NoteButton, 45, 3, ""}, true,
-                   {{144, 60, 127}, {128, 60, 0}}, "PR", {{144, 60, 45}, {144, 60, 45}}},
-        ButtonCase{"ColouredLightUnlit", 176, 73, {ControlKind::Standard, 45, 3, ""}, false,
-                   {{176, 73, 127}}, "P", {{176, 73, 3}}}),
+        ButtonCase{"VelocityControlChange",
+                   176,
+                   20,
+                   {ControlKind::VelocityButton, 127, 0, ""},
+                   true,
+                   {{176, 20, 64}, {176, 20, 0}},
+                   "PR",
+                   {{176, 20, 127}, {176, 20, 127}}},
+        ButtonCase{"ColouredLight",
+                   144,
+                   60,
+                   {ControlKind::NoteButton, 45, 3, ""},
+                   true,
+                   {{144, 60, 127}, {128, 60, 0}},
+                   "PR",
+                   {{144, 60, 45}, {144, 60, 45}}},
+        ButtonCase{"ColouredLightUnlit",
+                   176,
+                   73,
+                   {ControlKind::Standard, 45, 3, ""},
+                   false,
+                   {{176, 73, 127}},
+                   "P",
+                   {{176, 73, 3}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FaderKinds, PitchBendFaderThresholdsPositionAndFullLevel) {
@@ -174,11 +212,9 @@ TEST(FaderKinds, RefreshSendsEveryControlInItsOwnForm) {
     fx.core->show.button(1, 1).glow = 1;
     RefreshFaderPositions(*fx.core);
     RefreshButtonLeds(*fx.core);
-    EXPECT_EQ(fx.midi.sent, (std::vector<Sent>{{176, 81, 10},
-                                               {224, 127, 127},
-                                               {176, 7, 1},
-                                               {176, 39, 1},
-                                               {144, 36, 21}}));
+    EXPECT_EQ(fx.midi.sent,
+              (std::vector<Sent>{
+                  {176, 81, 10}, {224, 127, 127}, {176, 7, 1}, {176, 39, 1}, {144, 36, 21}}));
 }
 
 TEST(FaderKinds, ClosingResetSendsEachControlsRestingMessage) {
@@ -189,12 +225,10 @@ TEST(FaderKinds, ClosingResetSendsEachControlsRestingMessage) {
     fx.Button(1, 176, 73, {});
     fx.Button(2, 144, 36, {ControlKind::NoteButton, 21, 5, ""});
     ResetSurface(*fx.core);
-    EXPECT_EQ(fx.midi.sent, (std::vector<Sent>{{176, 81, 0},
-                                               {224, 0, 0},
-                                               {176, 7, 0},
-                                               {176, 39, 0},
-                                               {176, 73, 0},
-                                               {144, 36, 5}}));
+    EXPECT_EQ(
+        fx.midi.sent,
+        (std::vector<Sent>{
+            {176, 81, 0}, {224, 0, 0}, {176, 7, 0}, {176, 39, 0}, {176, 73, 0}, {144, 36, 5}}));
 }
 
 TEST(FaderKinds, JumpModeLeavesAPairsStateAlone) {

@@ -212,8 +212,9 @@ class EndToEnd : public ::testing::Test {
         const std::size_t at =
             std::string("copydata 268 1088 ").size() + 2 * (kDmxLevelsOffset + channel - 1);
         return lj_lines
-            .NextMatching([&](const std::string& l) { return IsDmxRecord(l) && l.substr(at, 2) == level; },
-                          60s)
+            .NextMatching(
+                [&](const std::string& l) { return IsDmxRecord(l) && l.substr(at, 2) == level; },
+                60s)
             .has_value();
     }
 
@@ -310,11 +311,14 @@ class KindsEndToEnd : public EndToEnd {
 TEST_F(KindsEndToEnd, EveryKindOfControlPlaysTheShowAndIsAnsweredInItsOwnForm) {
     // Page 1 reached the surface in each control's form: the pitch-bend fader at 30 as
     // 30 x 129, the 14-bit fader at 5 as MSB and LSB, the note button's colour.
-    const std::vector<std::uint32_t> page1{Pack(kBendStatus, 30, 30), Pack(kFaderStatus, kFineFader, 5),
-                                           Pack(kFaderStatus, kFineFader + 32, 5),
-                                           Pack(kButtonStatus, kNoteButton, 21)};
+    const std::vector<std::uint32_t> page1{
+        Pack(kBendStatus, 30, 30), Pack(kFaderStatus, kFineFader, 5),
+        Pack(kFaderStatus, kFineFader + 32, 5), Pack(kButtonStatus, kNoteButton, 21)};
     EXPECT_TRUE(WaitFor(
-        [&] { return std::all_of(page1.begin(), page1.end(), [&](std::uint32_t m) { return Has(m, 0); }); },
+        [&] {
+            return std::all_of(page1.begin(), page1.end(),
+                               [&](std::uint32_t m) { return Has(m, 0); });
+        },
         60s))
         << "page 1 did not reach the controls of the other kinds";
 

@@ -51,9 +51,10 @@ class JackKinds : public ::testing::Test {
                 HandleMidiEvent(*fx.core, e->Status, e->Data1, e->Data2);
             }
         };
-        folder = std::filesystem::temp_directory_path() /
-                 ("tessaro-kinds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder =
+            std::filesystem::temp_directory_path() /
+            ("tessaro-kinds-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(folder);
     }
     void TearDown() override {
@@ -66,7 +67,8 @@ class JackKinds : public ::testing::Test {
         for (int attempt = 0; attempt < 100; ++attempt) {
             std::string name;
             for (unsigned n = 0; n < system->InputCount(); ++n) {
-                if (system->InputName(n, name) == platform::midi_result::kOk && name == kSurfaceName)
+                if (system->InputName(n, name) == platform::midi_result::kOk &&
+                    name == kSurfaceName)
                     return true;
             }
             std::this_thread::sleep_for(100ms);

@@ -110,23 +110,23 @@ TEST_P(MatchTest, MatchesTheControlsMessages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchTest,
-    ::testing::Values(
-        MatchCase{K::Standard, 176, 81, 176, 81, P::Whole},
-        MatchCase{K::Standard, 144, 60, 128, 60, P::None},   // a note-off is not the control
-        MatchCase{K::Standard, 432, 81, 176, 81, P::None},   // above 255 never matches
-        MatchCase{K::NoteButton, 144, 60, 144, 60, P::Whole},
-        MatchCase{K::NoteButton, 144, 60, 128, 60, P::Whole},
-        MatchCase{K::NoteButton, 128, 60, 144, 60, P::Whole},
-        MatchCase{K::NoteButton, 144, 60, 129, 60, P::None},  // other channel
-        MatchCase{K::NoteButton, 144, 60, 144, 61, P::None},
-        MatchCase{K::NoteButton, 176, 60, 176, 60, P::Whole},  // not a note: exact
-        MatchCase{K::VelocityButton, 153, 36, 137, 36, P::Whole},
-        MatchCase{K::PitchBendFader, 224, 0, 224, 93, P::Whole},
-        MatchCase{K::PitchBendFader, 224, 0, 225, 0, P::None},
-        MatchCase{K::FineFader, 176, 7, 176, 7, P::Msb},
-        MatchCase{K::FineFader, 176, 7, 176, 39, P::Lsb},
-        MatchCase{K::FineFader, 176, 7, 177, 39, P::None},
-        MatchCase{K::FineFader, 176, 40, 176, 72, P::None}));  // no pair above 31
+    ::testing::Values(MatchCase{K::Standard, 176, 81, 176, 81, P::Whole},
+                      MatchCase{K::Standard, 144, 60, 128, 60,
+                                P::None},  // a note-off is not the control
+                      MatchCase{K::Standard, 432, 81, 176, 81, P::None},  // above 255 never matches
+                      MatchCase{K::NoteButton, 144, 60, 144, 60, P::Whole},
+                      MatchCase{K::NoteButton, 144, 60, 128, 60, P::Whole},
+                      MatchCase{K::NoteButton, 128, 60, 144, 60, P::Whole},
+                      MatchCase{K::NoteButton, 144, 60, 129, 60, P::None},  // other channel
+                      MatchCase{K::NoteButton, 144, 60, 144, 61, P::None},
+                      MatchCase{K::NoteButton, 176, 60, 176, 60, P::Whole},  // not a note: exact
+                      MatchCase{K::VelocityButton, 153, 36, 137, 36, P::Whole},
+                      MatchCase{K::PitchBendFader, 224, 0, 224, 93, P::Whole},
+                      MatchCase{K::PitchBendFader, 224, 0, 225, 0, P::None},
+                      MatchCase{K::FineFader, 176, 7, 176, 7, P::Msb},
+                      MatchCase{K::FineFader, 176, 7, 176, 39, P::Lsb},
+                      MatchCase{K::FineFader, 176, 7, 177, 39, P::None},
+                      MatchCase{K::FineFader, 176, 40, 176, 72, P::None}));  // no pair above 31
 
 struct PressCase {
     K kind;
@@ -180,7 +180,8 @@ TEST_P(FaderReadTest, ReadsPositionAndLevel) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaderReadTest,
     ::testing::Values(
-        FaderCase{"Standard", K::Standard, {{P::Whole, 81, 64, 64, 128}, {P::Whole, 81, 127, 127, 254}}},
+        FaderCase{
+            "Standard", K::Standard, {{P::Whole, 81, 64, 64, 128}, {P::Whole, 81, 127, 127, 254}}},
         FaderCase{"PitchBend",
                   K::PitchBendFader,
                   {{P::Whole, 0, 0, 0, 0},
@@ -190,10 +191,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {P::Whole, 50, 127, 127, 254}}},  // 16306: 254 is kept, not made 255
         FaderCase{"FinePairs",
                   K::FineFader,
-                  {{P::Msb, 7, 64, 64, 128},        // the MSB alone, LSB 0
-                   {P::Lsb, 39, 127, 64, 129},      // refined: 8319
-                   {P::Msb, 7, 127, 127, 253},      // 16256
-                   {P::Lsb, 39, 127, 127, 255}}},   // 16383
+                  {{P::Msb, 7, 64, 64, 128},       // the MSB alone, LSB 0
+                   {P::Lsb, 39, 127, 64, 129},     // refined: 8319
+                   {P::Msb, 7, 127, 127, 253},     // 16256
+                   {P::Lsb, 39, 127, 127, 255}}},  // 16383
         FaderCase{"FineLsbBeforeAnyMsb", K::FineFader, {{P::Lsb, 39, 100, 0, 2}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -267,32 +268,52 @@ TEST_P(KindLearningTest, ProposesFromWhatTheControlSent) {
         << learner.fader().byte2;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, KindLearningTest,
-    ::testing::Values(
-        LearnCase{"ControlChangeButton", {{176, 73, 127}, {176, 73, 0}},
-                  {K::Standard, 176, 73}, {K::Standard, 176, 73}},
-        LearnCase{"NoteOnThenNoteOff", {{145, 60, 127}, {129, 60, 0}},
-                  {K::NoteButton, 145, 60}, {K::Standard, 129, 60}},
-        LearnCase{"NoteButtonStaysOnTheNextPress", {{144, 60, 127}, {128, 60, 0}, {144, 60, 127}},
-                  {K::NoteButton, 144, 60}, {K::Standard, 144, 60}},
-        LearnCase{"NoteOnZeroReleaseStaysStandard", {{144, 60, 127}, {144, 60, 0}},
-                  {K::Standard, 144, 60}, {K::Standard, 144, 60}},
-        LearnCase{"VelocityPad", {{153, 36, 100}, {137, 36, 64}},
-                  {K::VelocityButton, 153, 36}, {K::Standard, 137, 36}},
-        LearnCase{"AnotherNoteStartsAfresh", {{153, 36, 100}, {153, 37, 127}},
-                  {K::Standard, 153, 37}, {K::Standard, 153, 37}},
-        LearnCase{"PitchBend", {{226, 93, 40}},
-                  {K::Standard, 226, 93}, {K::PitchBendFader, 226, 0}},
-        LearnCase{"FinePair", {{176, 7, 64}, {176, 39, 5}},
-                  {K::Standard, 176, 39}, {K::FineFader, 176, 7}},
-        LearnCase{"FinePairStaysOnItsMsb", {{176, 7, 64}, {176, 39, 5}, {176, 7, 65}},
-                  {K::Standard, 176, 7}, {K::FineFader, 176, 7}},
-        LearnCase{"LsbWithoutItsMsb", {{176, 8, 64}, {176, 39, 5}},
-                  {K::Standard, 176, 39}, {K::Standard, 176, 39}},
-        LearnCase{"SevenBitFader", {{176, 81, 10}, {176, 81, 11}},
-                  {K::Standard, 176, 81}, {K::Standard, 176, 81}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, KindLearningTest,
+                         ::testing::Values(LearnCase{"ControlChangeButton",
+                                                     {{176, 73, 127}, {176, 73, 0}},
+                                                     {K::Standard, 176, 73},
+                                                     {K::Standard, 176, 73}},
+                                           LearnCase{"NoteOnThenNoteOff",
+                                                     {{145, 60, 127}, {129, 60, 0}},
+                                                     {K::NoteButton, 145, 60},
+                                                     {K::Standard, 129, 60}},
+                                           LearnCase{"NoteButtonStaysOnTheNextPress",
+                                                     {{144, 60, 127}, {128, 60, 0}, {144, 60, 127}},
+                                                     {K::NoteButton, 144, 60},
+                                                     {K::Standard, 144, 60}},
+                                           LearnCase{"NoteOnZeroReleaseStaysStandard",
+                                                     {{144, 60, 127}, {144, 60, 0}},
+                                                     {K::Standard, 144, 60},
+                                                     {K::Standard, 144, 60}},
+                                           LearnCase{"VelocityPad",
+                                                     {{153, 36, 100}, {137, 36, 64}},
+                                                     {K::VelocityButton, 153, 36},
+                                                     {K::Standard, 137, 36}},
+                                           LearnCase{"AnotherNoteStartsAfresh",
+                                                     {{153, 36, 100}, {153, 37, 127}},
+                                                     {K::Standard, 153, 37},
+                                                     {K::Standard, 153, 37}},
+                                           LearnCase{"PitchBend",
+                                                     {{226, 93, 40}},
+                                                     {K::Standard, 226, 93},
+                                                     {K::PitchBendFader, 226, 0}},
+                                           LearnCase{"FinePair",
+                                                     {{176, 7, 64}, {176, 39, 5}},
+                                                     {K::Standard, 176, 39},
+                                                     {K::FineFader, 176, 7}},
+                                           LearnCase{"FinePairStaysOnItsMsb",
+                                                     {{176, 7, 64}, {176, 39, 5}, {176, 7, 65}},
+                                                     {K::Standard, 176, 7},
+                                                     {K::FineFader, 176, 7}},
+                                           LearnCase{"LsbWithoutItsMsb",
+                                                     {{176, 8, 64}, {176, 39, 5}},
+                                                     {K::Standard, 176, 39},
+                                                     {K::Standard, 176, 39}},
+                                           LearnCase{"SevenBitFader",
+                                                     {{176, 81, 10}, {176, 81, 11}},
+                                                     {K::Standard, 176, 81},
+                                                     {K::Standard, 176, 81}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tessaro

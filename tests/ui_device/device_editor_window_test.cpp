@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
@@ -174,12 +174,13 @@ TEST(DeviceEditorWindow, ImportsAQlcProfileFromItsMenu) {
     const std::string path = (std::filesystem::temp_directory_path() /
                               ("tessaro-ui-" + std::to_string(std::random_device()()) + ".qxi"))
                                  .string();
-    std::ofstream(path) << "<?xml version=\"1.0\"?><!DOCTYPE InputProfile><InputProfile>"
-                           "<Type>MIDI</Type>"
-                           "<Channel Number=\"129\"><Name>Pad 2</Name><Type>Button</Type></Channel>"
-                           "<Channel Number=\"513\"><Name>Master</Name><Type>Slider</Type></Channel>"
-                           "<Channel Number=\"1\"><Name>Jog</Name><Type>Encoder</Type></Channel>"
-                           "</InputProfile>";
+    std::ofstream(path)
+        << "<?xml version=\"1.0\"?><!DOCTYPE InputProfile><InputProfile>"
+           "<Type>MIDI</Type>"
+           "<Channel Number=\"129\"><Name>Pad 2</Name><Type>Button</Type></Channel>"
+           "<Channel Number=\"513\"><Name>Master</Name><Type>Slider</Type></Channel>"
+           "<Channel Number=\"1\"><Name>Jog</Name><Type>Encoder</Type></Channel>"
+           "</InputProfile>";
     QString answer;
     fx.window.choose_profile = [&] { return answer; };
     auto* import = fx.window.findChild<QAction*>("action_import_qlc_profile");
