@@ -25,7 +25,7 @@ void SendMidi(Core& core, const ControlMessages& messages) {
 void SendButtonLed(Core& core, int button) {
     const bool glow = core.buttonRecord(button).glow != 0;
     const TControlDef& slot = core.device.button(button);
-    const ControlMessage m = LightMessage(slot, ReadControlForm(slot), glow);
+    const ControlMessage m = LightMessage(slot, ReadControlForm(slot, false), glow);
     SendMidi(core, m.status, m.data1, m.data2);
 }
 
@@ -42,7 +42,7 @@ void ResetSurface(Core& core) {
     }
     for (int b = 1; b <= core.device.definedButtons(); ++b) {
         const TControlDef& slot = core.device.button(b);
-        SendMidi(core, ButtonResetMessages(slot, ReadControlForm(slot)));
+        SendMidi(core, ButtonResetMessages(slot, ReadControlForm(slot, false)));
     }
 }
 

@@ -66,7 +66,7 @@ ControlKind KindOf(const TControlDef& def) {
     return static_cast<ControlKind>(bytes[kFormKindByte]);
 }
 
-ControlForm ReadControlForm(const TControlDef& def) {
+ControlForm ReadControlForm(const TControlDef& def, bool with_name) {
     ControlForm form;
     const auto& bytes = def.reserved;
     if (bytes[kFormTagByte] != kFormTag || bytes[kFormKindByte] >= kControlKindCount) return form;
@@ -75,6 +75,7 @@ ControlForm ReadControlForm(const TControlDef& def) {
         form.lit = bytes[kFormLitByte];
         form.unlit = bytes[kFormUnlitByte];
     }
+    if (!with_name) return form;
     const std::size_t length = std::min<std::size_t>(bytes[kFormNameByte], kControlNameLimit);
     form.name.assign(reinterpret_cast<const char*>(&bytes[kFormNameByte + 1]), length);
     return form;
@@ -163,10 +164,10 @@ FaderReading ReadFader(ControlKind kind, ControlPart part, std::uint8_t data1, s
             }
             break;
         default:
-            return {data2, 2 * static_cast<std::int32_t>(data2), false};
+            return {data2, 2 * static_cast<std::int32_t>(data2)};
     }
     fine.value = value;
-    return {value >> 7, FineLevel(value), true};
+    return {value >> 7, FineLevel(value)};
 }
 
 std::uint16_t FineValue(std::int32_t position, const FineFaderState& fine) {

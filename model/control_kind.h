@@ -59,7 +59,8 @@ static_assert(kFormNameByte + 1 + kControlNameLimit == sizeof(TControlDef::reser
 
 // A slot without the tag (every slot of an older file) reads as the default form; so does
 // a tagged slot whose kind byte is unknown.
-ControlForm ReadControlForm(const TControlDef& def);
+// Without `with_name` the name stays empty: feedback needs no copy of it.
+ControlForm ReadControlForm(const TControlDef& def, bool with_name = true);
 // The kind alone, as ReadControlForm reads it (no copy of the name).
 ControlKind KindOf(const TControlDef& def);
 // Writes the form after the length byte. A default form leaves a slot that already reads
@@ -81,12 +82,11 @@ struct FineFaderState {
 };
 
 // What a fader message means: `position` on the 0..127 scale of thresholds and the stored
-// position; `level` the DMX level (0..254 for the standard kind, the spec's 2 x position;
-// 0..255 for the 14-bit kinds); `exact_level` tells the level store to keep 254 as it is.
+// position; `level` the DMX level it gives (2 x position for the standard kind, which the
+// level store turns from 254 into 255; 0..255 as it is for the 14-bit kinds).
 struct FaderReading {
     std::int32_t position = 0;
     std::int32_t level = 0;
-    bool exact_level = false;
 };
 // Reads a matched fader message and updates the fader's fine state. An MSB takes effect at
 // once with LSB 0 (as the MIDI rule for controller pairs says); the LSB that follows
