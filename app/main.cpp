@@ -91,11 +91,14 @@ int main(int argc, char* argv[]) {
 #if defined(TESSARO_HAVE_WIN32)
     // Qt's event loop dispatches the Windows messages of the link's windows.
     tessaro::platform::win32::Win32WindowMessages windows;
+    tessaro::platform::win32::Win32WindowMessages lj_sending;  // the sending thread's
 #elif defined(TESSARO_HAVE_LINK)
     tessaro::platform::link::SocketWindowMessages windows;
     tessaro::platform::link::QtLinkNotifier link_events(windows);
+    tessaro::platform::link::SocketWindowMessages lj_sending;  // the sending thread's
 #else
     tessaro::NoLinkWindowMessages windows;
+    tessaro::NoLinkWindowMessages lj_sending;
 #endif
     tessaro::DesktopShellOpen shell;
 
@@ -105,6 +108,7 @@ int main(int argc, char* argv[]) {
     {
         tessaro::ProgramServices services{tessaro::DefaultSettingsFolder(), *midi, ui, windows,
                                           messages};
+        services.lj_sending = &lj_sending;
 #ifdef TESSARO_HAVE_OLA
         services.universe_output = tessaro::platform::CreateOlaOutput;
 #endif

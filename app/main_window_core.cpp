@@ -51,6 +51,10 @@ void MainWindowCore::CreateMidiInput() {
     }
     if (input_) {
         input_->SetOnMidiInput([this] { MidiInput1MidiInput(); });
+        input_->SetOnOverflow([this] {
+            ++lost_input_;
+            ++lost_input_unreported_;
+        });
         core_.state.midi_input_created = true;
     }
 }
@@ -72,6 +76,7 @@ void MainWindowCore::ConnectMidi() {
                 output_.Open();
             }
             status = "Connected";
+            if (lost_input_ > 0) status += ", " + std::to_string(lost_input_) + " lost";
             core_.state.midi_connected = true;
         } catch (const std::exception&) {
             status = "No Device connected";
@@ -141,8 +146,21 @@ void MainWindowCore::LjTimerTick() {
     if (core_.lj != nullptr) core_.lj->LookUpTick();
 }
 
+void MainWindowCore::ReportLostInput() {
+    core_.status.input_history.append("Input full: " + std::to_string(lost_input_unreported_) +
+                                      " messages lost");
+    lost_input_unreported_ = 0;
+    if (core_.state.midi_connected) {
+        core_.status.lbl_midi_status = "Connected, " + std::to_string(lost_input_) + " lost";
+    }
+    core_.notices.notify(Changed::StatusTexts);
+    core_.notices.notify(Changed::InputHistory);
+}
+
 void MainWindowCore::MidiInput1MidiInput() {
     if (!input_) return;
+    // Before the events behind the loss: the lost faders' latest values come after it.
+    if (lost_input_unreported_ > 0) ReportLostInput();
     while (input_->PendingCount() > 0) {
         const std::unique_ptr<MidiInputEvent> event = input_->TakeEvent();
         if (!event) break;

@@ -124,6 +124,8 @@ class MainWindowCore {
     void TakeShowAsFiled();      // the show as it is now counts as unchanged
     // The autosave when the show may not go back to `path`: beside it, if it changed.
     void SaveShowBeside(const std::string& path);
+    // Input lost to a full queue: the monitor says how much, the MIDI status the total.
+    void ReportLostInput();
 
     Core& core_;
     MidiOutputPort& output_;
@@ -137,6 +139,8 @@ class MainWindowCore {
     struct {
         std::uint64_t input = 0, output = 0;
     } device_ports_;  // the identities of the configured device's ports when last connected
+    std::uint64_t lost_input_ = 0;             // messages lost since the start
+    std::uint64_t lost_input_unreported_ = 0;  // of those, not yet in the monitor
     int ticks_to_refresh_ = 0;  // the surface was taken up again: refresh it at this tick
     int window_height_ = kHeightWithoutStatus;
 };

@@ -32,6 +32,9 @@ class MidiInputComponent : public MidiInputPort {
     void SetOnMidiInput(std::function<void()> handler) override {
         input_.OnMidiInput = std::move(handler);
     }
+    void SetOnOverflow(std::function<void()> handler) override {
+        input_.OnOverflow = std::move(handler);
+    }
 
     TMidiInput& component() { return input_; }
 

@@ -34,6 +34,9 @@ class MidiInputPort {
     virtual std::unique_ptr<MidiInputEvent> TakeEvent() = 0;  // none when the queue is empty
     // Called on the user-interface thread when events are waiting.
     virtual void SetOnMidiInput(std::function<void()> handler) = 0;
+    // Called on the user-interface thread once per message lost to a full queue; the
+    // events handler runs after the losses are reported.
+    virtual void SetOnOverflow(std::function<void()> handler) { (void)handler; }
 };
 
 // The product names of the installed input and output ports, as the components select them,

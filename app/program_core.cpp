@@ -21,6 +21,7 @@ ProgramCore::ProgramCore(const ProgramServices& services)
           }),
       windows_(services.windows) {
     core.lj = &lj;
+    if (services.lj_sending != nullptr) lj.SendOnThread(*services.lj_sending, services.ui);
     core.messages = &services.messages;
     device_editor.save_settings = [this] { app.SaveSettings(); };
     // The patch grid's rows are the defined faders, from the moment they are defined.
@@ -36,6 +37,7 @@ ProgramCore::ProgramCore(const ProgramServices& services)
 // are released, then the window lets go of them.
 ProgramCore::~ProgramCore() {
     lj.ReleaseCommandLists();
+    lj.FinishSending();
     lj_lists.ReleaseAll();
     windows_.DestroyLocalWindow(main_window_);
 }

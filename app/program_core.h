@@ -26,6 +26,9 @@ struct ProgramServices {
     OperatorMessages& messages;
     // The OLA output's maker; none where the build has no OLA.
     UniverseOutputFactory universe_output = {};
+    // A link of its own for the thread that sends to LJ; none: sends wait on the
+    // user-interface thread (tests with recording doubles).
+    platform::WindowMessages* lj_sending = nullptr;
 };
 
 class ProgramCore {

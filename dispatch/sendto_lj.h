@@ -4,9 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "model/core.h"
+#include "dispatch/lj_sender.h"
 #include "platform/dmx_universe.h"
+#include "platform/ui_post.h"
 #include "platform/window_messages.h"
 
 namespace tessaro {
@@ -17,6 +21,12 @@ inline constexpr char kLjWindowClass[] = "TLJMainForm";
 inline constexpr char kLjOnline[] = "Online";
 inline constexpr char kLjOffline[] = "Offline";
 inline constexpr char kLjNoAnswer[] = "No answer";
+// Found and answering, but late: commands may be dropped.
+inline constexpr char kLjSlow[] = "Slow";
+
+// The "LJ Status:" text, with the number of commands LJ did not get once there are any
+// (e.g. "No answer, 3 not delivered").
+std::string LjStatusText(const char* state, int not_delivered);
 
 namespace ljmsg {
 inline constexpr std::uint32_t kCuelist = 2025;
@@ -40,6 +50,15 @@ using DmxInFrame = std::array<std::uint8_t, kDmxInFrameSize>;
 class LjLink {
   public:
     LjLink(Core& core, platform::WindowMessages& windows);
+    ~LjLink();
+
+    // From now on every send to LJ runs on a thread of its own through `sending` (a link
+    // of its own, used by that thread only); the status follows that thread's reports.
+    // Without it, sends run on the calling thread and wait there.
+    void SendOnThread(platform::WindowMessages& sending, platform::UiThread& ui);
+    // Program end: waits until what was queued (the list releases) has gone to LJ, within
+    // a bounded time, and ends the sending thread.
+    void FinishSending();
 
     // Our own windows that LJ sees as senders: the main window (wParam of the DMX
     // record) and the command list window (lParam of list requests and releases).
@@ -74,6 +93,9 @@ class LjLink {
     bool UpdateLjStatus();
     // After a send: a send that gave up shows at once, not at the next tick.
     void ShowIfUnanswered();
+    // The sending thread reported: status, LJ's window, commands LJ did not get.
+    void TakeSenderReport();
+    void SendListMessages(const std::array<std::int32_t, 5>& codes);
 
     Core& core_;
     platform::WindowMessages& windows_;
@@ -82,6 +104,10 @@ class LjLink {
     DmxInFrame frame_{};
     bool unavailable_reported_ = false;
     platform::DmxUniverseOutput* universe_ = nullptr;
+    // The sending thread's wake-up is destroyed after the thread has ended.
+    std::unique_ptr<platform::WakeTarget> sender_wake_;
+    std::unique_ptr<LjSender> sender_;
+    LjSendReport last_report_;
 };
 
 }  // namespace tessaro

@@ -23,6 +23,17 @@ void MidiHandler(void* instance, MidiNotice notice, std::uintptr_t param1,
     item.timestamp = static_cast<std::uint32_t>(param2);
     if (is_short) {
         item.message = static_cast<std::uint32_t>(param1);
+        // A fader's value that the full ring is about to lose is kept, before the loss is
+        // counted (the reader that takes the count finds it); a newer value that goes in
+        // clears it, before the put (the reader never takes an older value after it).
+        const int slot = TLostControls::Slot(item.message);
+        if (slot >= 0 && info->lost_controls != nullptr) {
+            if (info->ring->Count() >= info->ring->Capacity()) {
+                info->lost_controls->Note(slot, item.message);
+            } else {
+                info->lost_controls->Clear(slot);
+            }
+        }
     } else {
         item.header = reinterpret_cast<platform::SysexBuffer*>(param1);
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "midi/event_ring.h"
+#include "midi/lost_controls.h"
 #include "platform/midi_system.h"
 #include "platform/ui_post.h"
 
@@ -18,6 +19,7 @@ inline constexpr std::uint32_t kMsgMidiOutput = 969;  // 0x3C9: a sysex block wa
 // The callback's instance value; stays at a fixed address while a port is open.
 struct TCallbackInfo {
     TEventRing* ring = nullptr;              // input: set before open, cleared after close
+    TLostControls* lost_controls = nullptr;  // input: latest values the full ring lost
     platform::WakeTarget* wake = nullptr;    // input: wakes the user-interface thread
     platform::PostTarget* window = nullptr;  // output: the component's notification target
     std::atomic<bool> sysex_only{false};     // changed at any time by the UI thread

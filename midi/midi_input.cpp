@@ -83,7 +83,9 @@ void TMidiInput::Open() {
     if (open_) return;
     if (!ring_) ring_ = std::make_unique<TEventRing>(capacity_);
     if (!callback_) callback_ = std::make_unique<TCallbackInfo>();
+    if (!lost_controls_) lost_controls_ = std::make_unique<TLostControls>();
     callback_->ring = ring_.get();
+    callback_->lost_controls = lost_controls_.get();
     callback_->wake = wake_.get();
     callback_->sysex_only.store(sysex_only_, std::memory_order_relaxed);
 
@@ -125,16 +127,31 @@ void TMidiInput::Close() {
     if (closed == mr::kOk) handle_ = 0;
     callback_->ring = nullptr;
     ring_.reset();
+    recovered_.clear();
+    lost_controls_->Take([](std::uint32_t) {});  // a port opened later starts afresh
     Check(closed);
 }
 
 std::uint16_t TMidiInput::PendingCount() const {
-    return open_ && ring_ ? ring_->Count() : 0;
+    if (!open_ || !ring_) return 0;
+    return static_cast<std::uint16_t>(
+        std::min<std::size_t>(ring_->Count() + recovered_.size(), 65535));
 }
 
 std::unique_ptr<TMyMidiEvent> TMidiInput::TakeEvent() {
     TRingItem item;
-    if (!open_ || !ring_ || !ring_->Peek(item)) return nullptr;
+    if (!open_ || !ring_) return nullptr;
+    if (!ring_->Peek(item)) {
+        if (recovered_.empty()) return nullptr;
+        item.message = recovered_.front();
+        recovered_.pop_front();
+        ++taken_;
+        auto event = std::make_unique<TMyMidiEvent>();
+        event->Status = static_cast<std::uint8_t>(item.message & 0xFF);
+        event->Data1 = static_cast<std::uint8_t>((item.message >> 8) & 0xFF);
+        event->Data2 = static_cast<std::uint8_t>((item.message >> 16) & 0xFF);
+        return event;
+    }
     ++taken_;
     auto event = std::make_unique<TMyMidiEvent>();
     event->Timestamp = item.timestamp;
@@ -182,10 +199,14 @@ void TMidiInput::OnWake() {
         const std::uint32_t taken_;
     } again(*this, lost);
     if (OnMidiInput && PendingCount() > 0) OnMidiInput();
+    if (lost == 0 || !open_) return;
+    // Noted before their losses were counted: every value lost up to here is in the table.
+    lost_controls_->Take([this](std::uint32_t message) { recovered_.push_back(message); });
     while (lost > 0 && open_) {
         --lost;
         if (OnOverflow) OnOverflow();
     }
+    if (OnMidiInput && open_) OnMidiInput();
 }
 
 }  // namespace tessaro

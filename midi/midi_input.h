@@ -4,9 +4,12 @@
 // there OnMidiInput runs and the events are taken out one by one with TakeEvent. A
 // handler that stops with events left (an error) is called again from the event loop, so
 // every queued event reaches it, in order. Lost items are counted and reported one
-// OnOverflow call each.
+// OnOverflow call each; then OnMidiInput runs once more, and the latest value of each
+// control change and pitch bend that was lost waits to be taken, so that a fader ends
+// where the surface left it.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -87,6 +90,8 @@ class TMidiInput {
 
     platform::MidiHandle handle_ = 0;
     std::unique_ptr<TEventRing> ring_;
+    std::unique_ptr<TLostControls> lost_controls_;
+    std::deque<std::uint32_t> recovered_;  // lost controls' latest values, after the ring's
     std::unique_ptr<TCallbackInfo> callback_;
     std::vector<std::unique_ptr<TMyMidiHdr>> buffers_;
     std::uint32_t taken_ = 0;                     // events taken so far

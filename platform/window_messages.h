@@ -67,6 +67,9 @@ class WindowMessages {
         (void)window;
         return false;
     }
+    // For a thread that only sends: takes in what reaches it through its own queue (on
+    // Windows the answers to look-up probes). Never blocks.
+    virtual void Pump() {}
     // Why no window can be found or reached at all (the link could not be set up); empty
     // while the link works.
     virtual std::string UnavailableReason() const { return {}; }

@@ -10,8 +10,9 @@
 // wait either; its answer arrives through the message loop. Messages sent to our own
 // windows by other programs are handled while we wait, as with SendMessageA.
 //
-// Everything except PostMessage runs on the thread that made the object; that thread's
-// message loop (Qt's, or ProcessPending) delivers posted messages.
+// Everything except PostMessage runs on one thread: the one that made the object, whose
+// message loop (Qt's, or ProcessPending) delivers posted messages, or for an object that
+// only sends (no windows of its own), the one thread that sends through it and calls Pump.
 
 #include <chrono>
 #include <cstdint>
@@ -44,6 +45,8 @@ class Win32WindowMessages : public WindowMessages {
     // Dispatches every message waiting for this thread, then returns; never blocks.
     // For programs without another message loop (the LJ stand-in, tests).
     static void ProcessPending();
+    // A thread that only sends (LJ's sending thread) takes its probes' answers in here.
+    void Pump() override { ProcessPending(); }
 
     // True while sends to `window` are dropped at once (see above).
     bool IsLost(WindowHandle window) const override { return lost_.count(window) != 0; }

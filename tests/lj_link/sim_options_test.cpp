@@ -10,6 +10,7 @@ namespace {
 const SimCommandLine kLinux{.program = "tessaro-ljsim",
                             .has_window = true,
                             .has_timeout = true,
+                            .has_delays = true,
                             .default_timeout_ms = 300,
                             .resume_note = "; SIGUSR1 toggles answering",
                             .probe_note = "a TLJMainForm window is reachable"};
@@ -43,6 +44,9 @@ TEST_P(SimOptionsTest, ParsesWhatTheStandInOffers) {
     EXPECT_EQ(got->probe, c.expected->probe);
     EXPECT_EQ(got->hang_after, c.expected->hang_after);
     EXPECT_EQ(got->timeout_ms, c.expected->timeout_ms);
+    EXPECT_EQ(got->answer_delay_ms, c.expected->answer_delay_ms);
+    EXPECT_EQ(got->hang_every_ms, c.expected->hang_every_ms);
+    EXPECT_EQ(got->hang_for_ms, c.expected->hang_for_ms);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,7 +75,24 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"MissingValue", &kLinux, {"--lists"}, std::nullopt},
         OptionCase{"Unknown", &kLinux, {"--verbose"}, std::nullopt},
         OptionCase{"WindowNotOffered", &kWindows, {"--window"}, std::nullopt},
-        OptionCase{"TimeoutNotOffered", &kWindows, {"--timeout", "100"}, std::nullopt}),
+        OptionCase{"TimeoutNotOffered", &kWindows, {"--timeout", "100"}, std::nullopt},
+        OptionCase{"Delays",
+                   &kLinux,
+                   {"--answer-delay", "200", "--hang-every", "1000", "--hang-for", "900"},
+                   With(
+                       [](SimOptions& o) {
+                           o.answer_delay_ms = 200;
+                           o.hang_every_ms = 1000;
+                           o.hang_for_ms = 900;
+                       },
+                       300)},
+        OptionCase{"HangEveryAlone", &kLinux, {"--hang-every", "1000"}, std::nullopt},
+        OptionCase{"HangForAlone", &kLinux, {"--hang-for", "10"}, std::nullopt},
+        OptionCase{"HangAsLongAsItsPeriod",
+                   &kLinux,
+                   {"--hang-every", "100", "--hang-for", "100"},
+                   std::nullopt},
+        OptionCase{"DelaysNotOffered", &kWindows, {"--answer-delay", "5"}, std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimUsage, NamesOnlyTheOptionsOffered) {

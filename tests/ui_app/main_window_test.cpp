@@ -150,11 +150,14 @@ void ExpectEveryStatusPanelTextFits(TForm1& form) {
     };
     const QString big = "-2147483648";
     const std::vector<std::pair<const char*, QStringList>> fields{
-        {"lbl_midi_status", {"Connected", "No connection", "No Device connected"}},
+        {"lbl_midi_status",
+         {"Connected", "No connection", "No Device connected", "Connected, 9999999 lost"}},
         {"lbl_midi_sent", {"255 - 255 - 255", "0 - 0 - 0"}},
         {"lbl_midi_received", {"255 - 255 - 255", "176 - 127 - 127"}},
         {"lbl_midi_translation", {"Button (128) = 127", "Fader (128) = 127"}},
-        {"lbl_lj_status", {"Online", "Offline", "No answer"}},
+        {"lbl_lj_status",
+         {"Online", "Offline", "No answer", "Slow", "No answer, 99999 not delivered",
+          "Slow, 99999 not delivered"}},
         {"lbl_ola_status", {"Off", "Connecting", "Online", "No olad", "No answer"}},
         {"lbl_lj_cmd",
          {"Cuelist : " + big, "Cue : " + big, "Seq on : " + big, "Seq off : " + big,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "platform/link/socket_window_messages.h"
 #include "tools/ljsim/sim_options.h"
@@ -20,6 +21,7 @@ tessaro::ljsim::SimCommandLine CommandLine() {
     return {.program = "tessaro-ljsim",
             .has_window = true,
             .has_timeout = true,
+            .has_delays = true,
             .default_timeout_ms = static_cast<int>(
                 tessaro::platform::link::SocketWindowMessages::kDefaultTimeout.count()),
             .resume_note = "; SIGUSR1 toggles answering",
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
         stand_in.SetListFile(options->lists);
     }
     int hang_after = options->hang_after;
+    const auto started = std::chrono::steady_clock::now();
     stand_in.before_handling = [&] {
         if (hang_after >= 0 && stand_in.handled() >= hang_after) {
             hang_after = -1;
@@ -66,6 +69,18 @@ int main(int argc, char** argv) {
         }
         // Hung like a busy user-interface thread: nothing is read or answered meanwhile.
         while (signals.hung && !signals.terminate) signals.Wait();
+        // Hung for the first part of every period, counted from the start.
+        if (options->hang_every_ms > 0) {
+            const auto every = std::chrono::milliseconds(options->hang_every_ms);
+            const auto phase = (std::chrono::steady_clock::now() - started) % every;
+            const auto hung = std::chrono::milliseconds(options->hang_for_ms);
+            if (phase < hung) std::this_thread::sleep_for(hung - phase);
+        }
+    };
+    stand_in.before_answering = [&] {
+        if (options->answer_delay_ms > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(options->answer_delay_ms));
+        }
     };
 
     const WindowHandle window = link.CreateLocalWindow(kClass, &stand_in);

@@ -29,10 +29,18 @@ std::optional<SimOptions> ParseSimOptions(const SimCommandLine& line,
             if (!ParseCount(args[++i], o.hang_after)) return std::nullopt;
         } else if (arg == "--timeout" && has_value && line.has_timeout) {
             if (!ParseCount(args[++i], o.timeout_ms) || o.timeout_ms == 0) return std::nullopt;
+        } else if (arg == "--answer-delay" && has_value && line.has_delays) {
+            if (!ParseCount(args[++i], o.answer_delay_ms)) return std::nullopt;
+        } else if (arg == "--hang-every" && has_value && line.has_delays) {
+            if (!ParseCount(args[++i], o.hang_every_ms)) return std::nullopt;
+        } else if (arg == "--hang-for" && has_value && line.has_delays) {
+            if (!ParseCount(args[++i], o.hang_for_ms)) return std::nullopt;
         } else {
             return std::nullopt;
         }
     }
+    if ((o.hang_every_ms == 0) != (o.hang_for_ms == 0)) return std::nullopt;
+    if (o.hang_every_ms != 0 && o.hang_for_ms >= o.hang_every_ms) return std::nullopt;
     return o;
 }
 
@@ -47,6 +55,7 @@ std::string SimUsage(const SimCommandLine& line) {
     if (line.has_window) usage += " [--window]";
     usage += " [--hang-after N]";
     if (line.has_timeout) usage += " [--timeout MS]";
+    if (line.has_delays) usage += " [--answer-delay MS] [--hang-every MS --hang-for MS]";
     usage += "\n       " + line.program + " --probe\n";
     usage += "  --lists FILE    answer list requests from FILE (read again on every request)\n";
     if (line.has_window) {
@@ -56,6 +65,10 @@ std::string SimUsage(const SimCommandLine& line) {
     if (line.has_timeout) {
         usage += "  --timeout MS    how long its own sends wait for an answer (default " +
                  std::to_string(line.default_timeout_ms) + ")\n";
+    }
+    if (line.has_delays) {
+        usage += "  --answer-delay MS  answer each message MS after it came (it acts at once)\n";
+        usage += "  --hang-every MS --hang-for MS  hang for the first part of every period\n";
     }
     usage += "  --probe         exit 0 when " + line.probe_note + ", else 1\n";
     return usage;

@@ -40,6 +40,7 @@ std::int32_t StandIn::OnMessage(std::uint32_t msg, std::int32_t wParam, std::int
     if (msg == kListRequest) AnswerRequest(wParam, static_cast<WindowHandle>(lParam));
     ++handled_;
     if (changed) changed();
+    if (before_answering) before_answering();
     return 0;
 }
 
@@ -52,6 +53,7 @@ std::int32_t StandIn::OnCopyData(WindowHandle /*sender*/, const platform::CopyDa
     }
     ++handled_;
     if (changed) changed();
+    if (before_answering) before_answering();
     return 0;
 }
 

@@ -32,6 +32,8 @@ class StandIn : public platform::WindowReceiver {
 
     // Runs before a message is handled; the stand-in "hangs" inside it when asked to.
     std::function<void()> before_handling;
+    // Runs after a message was handled, before its answer goes back (a slow LJ).
+    std::function<void()> before_answering;
     // Runs after each handled message (the window redraws).
     std::function<void()> changed;
 
