@@ -21,7 +21,9 @@ void LjSender::LookUp() {
     std::lock_guard lock(mutex_);
     if (lookup_waiting_ || stopping_) return;
     lookup_waiting_ = true;
-    Push(Item{Kind::kLookUp});
+    Item item;
+    item.kind = Kind::kLookUp;
+    Push(std::move(item));
 }
 
 void LjSender::Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam,
@@ -34,7 +36,11 @@ void LjSender::Command(std::uint32_t msg, std::int32_t wParam, std::int32_t lPar
 void LjSender::Message(std::uint32_t msg, std::int32_t wParam, std::int32_t lParam) {
     std::lock_guard lock(mutex_);
     if (stopping_) return;
-    Push(Item{Kind::kMessage, msg, wParam, lParam});
+    Item item;
+    item.msg = msg;
+    item.wParam = wParam;
+    item.lParam = lParam;
+    Push(std::move(item));
 }
 
 void LjSender::Dmx(WindowHandle from, std::uint32_t data_id, std::span<const std::uint8_t> bytes) {
@@ -45,7 +51,9 @@ void LjSender::Dmx(WindowHandle from, std::uint32_t data_id, std::span<const std
     dmx_bytes_.assign(bytes.begin(), bytes.end());  // the same size each time: no allocation
     if (dmx_waiting_) return;                        // it keeps its place in the queue
     dmx_waiting_ = true;
-    Push(Item{Kind::kDmx});
+    Item item;
+    item.kind = Kind::kDmx;
+    Push(std::move(item));
 }
 
 void LjSender::Finish(std::chrono::milliseconds limit) {

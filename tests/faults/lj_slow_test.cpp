@@ -96,6 +96,7 @@ class LjSlow : public ::testing::Test {
         core->midi_out = &midi;
         core->lj = &lj;
         core->state.midi_connected = true;
+        core->state.midi_input_created = true;
         lj.SetMainWindow(link.CreateLocalWindow("TForm1", &receiver));
         core->device.buttons.count = 2;
         core->device.button(1) = {kButtonStatus, kButtonData1, {}};
@@ -245,6 +246,7 @@ TEST_F(LjSlow, FaderMovesWhileLjIsBusyMergeIntoTheNewestDmxRecord) {
         const auto start = Clock::now();
         HandleMidiEvent(*core, kFaderStatus, kFaderData1, v);
         longest = std::max(longest, Clock::now() - start);
+        Harvest();
     }
     EXPECT_LT(longest, kPromptHandler);
     // The record in flight, then one with the newest levels.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "app/midi_components.h"
@@ -47,8 +48,13 @@ TEST_P(ProgramInputBurst, KeepsWhatItsRingHoldsInOrder) {
     ui.Drain();
 
     EXPECT_EQ(lost, GetParam().lost);
-    ASSERT_EQ(handled.size(), burst.size() - static_cast<std::size_t>(GetParam().lost));
-    EXPECT_TRUE(std::equal(handled.begin(), handled.end(), burst.begin()));
+    // What the ring held, in order; then each lost fader's latest value, once.
+    const std::size_t kept = burst.size() - static_cast<std::size_t>(GetParam().lost);
+    std::vector<std::uint32_t> expected(burst.begin(), burst.begin() + kept);
+    std::map<int, std::uint32_t> latest;
+    for (std::size_t i = kept; i < burst.size(); ++i) latest[(burst[i] >> 8) & 0x7F] = burst[i];
+    for (const auto& [data1, message] : latest) expected.push_back(message);
+    EXPECT_EQ(handled, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, ProgramInputBurst,
