@@ -10,7 +10,9 @@ LjSender::LjSender(platform::WindowMessages& windows, std::string lj_class,
     thread_ = std::thread([this] { Run(); });
 }
 
-LjSender::~LjSender() { Finish(std::chrono::milliseconds(0)); }
+LjSender::~LjSender() {
+    Finish(std::chrono::milliseconds(0));
+}
 
 void LjSender::Push(Item item) {
     queue_.push_back(std::move(item));
@@ -49,7 +51,7 @@ void LjSender::Dmx(WindowHandle from, std::uint32_t data_id, std::span<const std
     dmx_from_ = from;
     dmx_id_ = data_id;
     dmx_bytes_.assign(bytes.begin(), bytes.end());  // the same size each time: no allocation
-    if (dmx_waiting_) return;                        // it keeps its place in the queue
+    if (dmx_waiting_) return;                       // it keeps its place in the queue
     dmx_waiting_ = true;
     Item item;
     item.kind = Kind::kDmx;
@@ -108,6 +110,7 @@ void LjSender::Send(const Item& item) {
     const WindowHandle was_window = window_;
     switch (item.kind) {
         case Kind::kLookUp:
+            windows_.Pump();  // answers to earlier look-ups' probes
             window_ = windows_.FindWindow(lj_class_);
             lost_ = window_ != 0 && windows_.IsLost(window_);
             break;

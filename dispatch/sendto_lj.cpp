@@ -40,7 +40,8 @@ void LjLink::TakeSenderReport() {
     last_report_ = sender_->TakeReport();
     core_.state.lj_window = last_report_.window;
     core_.state.lj_online = last_report_.window != 0;
-    for (std::string& line : last_report_.dropped) core_.status.input_history.append(std::move(line));
+    for (std::string& line : last_report_.dropped)
+        core_.status.input_history.append(std::move(line));
     if (!last_report_.dropped.empty()) core_.notices.notify(Changed::InputHistory);
     UpdateLjStatus();
     core_.notices.notify(Changed::StatusTexts);
@@ -154,8 +155,12 @@ void LjLink::SendListMessages(const std::array<std::int32_t, 5>& codes) {
     ShowIfUnanswered();
 }
 
-void LjLink::RequestCommandLists() { SendListMessages(ljmsg::kRequestCodes); }
+void LjLink::RequestCommandLists() {
+    SendListMessages(ljmsg::kRequestCodes);
+}
 
-void LjLink::ReleaseCommandLists() { SendListMessages(ljmsg::kReleaseCodes); }
+void LjLink::ReleaseCommandLists() {
+    SendListMessages(ljmsg::kReleaseCodes);
+}
 
 }  // namespace tessaro

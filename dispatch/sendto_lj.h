@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "model/core.h"
 #include "dispatch/lj_sender.h"
+#include "model/core.h"
 #include "platform/dmx_universe.h"
 #include "platform/ui_post.h"
 #include "platform/window_messages.h"

@@ -19,7 +19,8 @@ class TLostControls {
     static int Slot(std::uint32_t message) noexcept {
         const std::uint32_t status = message & 0xFF;
         const std::uint32_t channel = status & 0x0F;
-        if ((status & 0xF0) == 0xB0) return static_cast<int>(channel * 128 + ((message >> 8) & 0x7F));
+        if ((status & 0xF0) == 0xB0)
+            return static_cast<int>(channel * 128 + ((message >> 8) & 0x7F));
         if ((status & 0xF0) == 0xE0) return static_cast<int>(kControlSlots + channel);
         return -1;
     }

@@ -54,7 +54,8 @@ class BenchUi : public tessaro::platform::UiThread {
     std::unique_ptr<tessaro::platform::PostTarget> CreateTarget(Handler) override {
         return nullptr;  // not used by the link
     }
-    std::unique_ptr<tessaro::platform::WakeTarget> CreateWake(std::function<void()> handler) override {
+    std::unique_ptr<tessaro::platform::WakeTarget> CreateWake(
+        std::function<void()> handler) override {
         struct Wake : tessaro::platform::WakeTarget {
             BenchUi* ui;
             std::function<void()> handler;
@@ -76,7 +77,9 @@ class BenchUi : public tessaro::platform::UiThread {
 };
 
 struct NullReceiver : tessaro::platform::WindowReceiver {
-    std::int32_t OnCopyData(WindowHandle, const tessaro::platform::CopyData&) override { return 0; }
+    std::int32_t OnCopyData(tessaro::WindowHandle, const tessaro::platform::CopyData&) override {
+        return 0;
+    }
 };
 
 pid_t StartStandIn(const std::string& dir, int delay_ms) {
@@ -146,7 +149,8 @@ Result RunCase(int delay_ms, std::chrono::seconds length) {
             std::this_thread::sleep_until(next);
             std::lock_guard lock(ui.mutex);
             if (stop) return;
-            ui.events.emplace_back(Clock::now(), static_cast<std::uint8_t>(i % 2 == 0 ? 127 : i % 128));
+            ui.events.emplace_back(Clock::now(),
+                                   static_cast<std::uint8_t>(i % 2 == 0 ? 127 : i % 128));
             ui.changed.notify_one();
         }
     });
@@ -161,9 +165,8 @@ Result RunCase(int delay_ms, std::chrono::seconds length) {
         bool have_event = false;
         {
             std::unique_lock lock(ui.mutex);
-            ui.changed.wait_until(lock, std::min(next_tick, end), [&] {
-                return !ui.events.empty() || !ui.raised.empty();
-            });
+            ui.changed.wait_until(lock, std::min(next_tick, end),
+                                  [&] { return !ui.events.empty() || !ui.raised.empty(); });
             raised.swap(ui.raised);
             if (!ui.events.empty()) {
                 event = ui.events.front();
@@ -179,7 +182,8 @@ Result RunCase(int delay_ms, std::chrono::seconds length) {
         }
         if (!have_event) continue;
         const auto started = Clock::now();
-        handler_ms.push_back(std::chrono::duration<double, std::milli>(started - event.first).count());
+        handler_ms.push_back(
+            std::chrono::duration<double, std::milli>(started - event.first).count());
         if (event.second == 127) {
             HandleMidiEvent(*core, kButtonStatus, kButtonData1, 127);
             light_ms.push_back(
@@ -196,12 +200,13 @@ Result RunCase(int delay_ms, std::chrono::seconds length) {
     lj.FinishSending();
     const std::string status = core->status.lbl_lj_status;
     const std::size_t comma = status.find(", ");
-    const int not_delivered = comma == std::string::npos ? 0 : std::atoi(status.c_str() + comma + 2);
+    const int not_delivered =
+        comma == std::string::npos ? 0 : std::atoi(status.c_str() + comma + 2);
     kill(sim, SIGTERM);
     waitpid(sim, nullptr, 0);
     std::filesystem::remove_all(dir);
-    return {Percentile(handler_ms, 0.99), Percentile(light_ms, 0.99),
-            Percentile(handler_ms, 1.0), Percentile(light_ms, 1.0), not_delivered};
+    return {Percentile(handler_ms, 0.99), Percentile(light_ms, 0.99), Percentile(handler_ms, 1.0),
+            Percentile(light_ms, 1.0), not_delivered};
 }
 
 }  // namespace
@@ -209,8 +214,10 @@ Result RunCase(int delay_ms, std::chrono::seconds length) {
 int main(int argc, char** argv) {
     const std::chrono::seconds length(argc > 1 ? std::max(1, std::atoi(argv[1])) : 6);
     const Result quick = RunCase(0, length);
-    std::printf("LJ answering at once: event->handler p99 %.3f ms (max %.3f), press->light p99 %.3f ms (max %.3f)\n",
-                quick.handler_p99_ms, quick.handler_max_ms, quick.light_p99_ms, quick.light_max_ms);
+    std::printf(
+        "LJ answering at once: event->handler p99 %.3f ms (max %.3f), press->light p99 %.3f ms "
+        "(max %.3f)\n",
+        quick.handler_p99_ms, quick.handler_max_ms, quick.light_p99_ms, quick.light_max_ms);
     bool ok = true;
     for (int delay : {200, 1000}) {
         const Result slow = RunCase(delay, length);

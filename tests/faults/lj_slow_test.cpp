@@ -145,7 +145,8 @@ class LjSlow : public ::testing::Test {
     // One press of button 1 firing cue n, through the same road as a message from the
     // surface; how long the user-interface thread was held.
     Clock::duration Press(int n) {
-        core->show.button(1, 1).press_action = Action("lj", "execcmd", "cue", "", std::to_string(n));
+        core->show.button(1, 1).press_action =
+            Action("lj", "execcmd", "cue", "", std::to_string(n));
         const auto start = Clock::now();
         HandleMidiEvent(*core, kButtonStatus, kButtonData1, 127);
         const auto held = Clock::now() - start;

@@ -10,11 +10,11 @@
 namespace tessaro::ljsim {
 
 struct SimOptions {
-    std::string lists;    // --lists FILE
-    bool window = false;  // --window
-    bool probe = false;   // --probe
-    int hang_after = -1;  // --hang-after N; -1: never
-    int timeout_ms = 0;   // --timeout MS
+    std::string lists;        // --lists FILE
+    bool window = false;      // --window
+    bool probe = false;       // --probe
+    int hang_after = -1;      // --hang-after N; -1: never
+    int timeout_ms = 0;       // --timeout MS
     int answer_delay_ms = 0;  // --answer-delay MS: each message is answered this late
     int hang_every_ms = 0;    // --hang-every MS: hung at the start of every period
     int hang_for_ms = 0;      // --hang-for MS: of that long
