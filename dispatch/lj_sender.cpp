@@ -140,6 +140,7 @@ void LjSender::SendCommand(const Item& item) {
         return;
     }
     const auto deadline = item.pressed + kCommandLimit;
+    lost_ = windows_.IsLost(window_);
     if (lost_ && !WaitWhileLost(deadline)) {
         Drop("Not sent to LJ (no answer): " + item.text);
         return;

@@ -1,13 +1,13 @@
 // The user-interface thread against a slow LJ: presses at 20 a second (each fires a cue and
 // lights its button) and fader moves, with the look-up tick every 500 ms, through LjLink
-// and its sending thread to tessaro-ljsim answering each message after 0 ms (the
-// baseline, measured in the same run), 200 ms and 1 s.
+// and its sending thread to tessaro-ljsim answering each message at once (the baseline,
+// measured in the same run), after 200 ms, after 1 s, and hung 0.9 s of every second.
 //
 //  - MIDI event -> handler: from the moment an event is queued for the user-interface
 //    thread (by a thread standing in for the MIDI system) to the moment its handler starts.
 //  - press -> light: from that same moment to the light's message leaving for the surface.
 //
-// Goal: with LJ at 200 ms and at 1 s, the 99th percentile of both is within 1.5x of the
+// Goal: with the slow and the hanging LJ, the 99th percentile of both is within 1.5x of the
 // quick LJ's. Usage: lj_slow_bench [seconds per case]   (default 6)
 
 #include <signal.h>
@@ -82,14 +82,16 @@ struct NullReceiver : tessaro::platform::WindowReceiver {
     }
 };
 
-pid_t StartStandIn(const std::string& dir, int delay_ms) {
+pid_t StartStandIn(const std::string& dir, const std::vector<std::string>& args) {
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
         setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
         if (std::freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-        const std::string delay = std::to_string(delay_ms);
-        execl(TESSARO_LJSIM_PATH, TESSARO_LJSIM_PATH, "--answer-delay", delay.c_str(), nullptr);
+        std::vector<char*> argv{const_cast<char*>(TESSARO_LJSIM_PATH)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(TESSARO_LJSIM_PATH, argv.data());
         _exit(127);
     }
     return pid;
@@ -106,12 +108,12 @@ struct Result {
     int not_delivered;
 };
 
-Result RunCase(int delay_ms, std::chrono::seconds length) {
+Result RunCase(const std::vector<std::string>& sim_args, std::chrono::seconds length) {
     using namespace tessaro;
     const std::string dir = "/tmp/tessaro-lj-slow-bench-" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
     const std::string link_dir = dir + "/tessaro-link";
-    const pid_t sim = StartStandIn(dir, delay_ms);
+    const pid_t sim = StartStandIn(dir, sim_args);
 
     platform::link::SocketWindowMessages link{{link_dir}};
     platform::link::SocketWindowMessages sending{{link_dir}};
@@ -213,22 +215,26 @@ Result RunCase(int delay_ms, std::chrono::seconds length) {
 
 int main(int argc, char** argv) {
     const std::chrono::seconds length(argc > 1 ? std::max(1, std::atoi(argv[1])) : 6);
-    const Result quick = RunCase(0, length);
+    const Result quick = RunCase({}, length);
     std::printf(
         "LJ answering at once: event->handler p99 %.3f ms (max %.3f), press->light p99 %.3f ms "
         "(max %.3f)\n",
         quick.handler_p99_ms, quick.handler_max_ms, quick.light_p99_ms, quick.light_max_ms);
     bool ok = true;
-    for (int delay : {200, 1000}) {
-        const Result slow = RunCase(delay, length);
+    const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+        {"answering after 200 ms", {"--answer-delay", "200"}},
+        {"answering after 1 s", {"--answer-delay", "1000"}},
+        {"hung 0.9 s of every second", {"--hang-every", "1000", "--hang-for", "900"}}};
+    for (const auto& [label, args] : cases) {
+        const Result slow = RunCase(args, length);
         // A floor of 0.05 ms keeps a quick case at the timer's resolution from making a
         // meaningless ratio.
         const double handler_ratio = slow.handler_p99_ms / std::max(quick.handler_p99_ms, 0.05);
         const double light_ratio = slow.light_p99_ms / std::max(quick.light_p99_ms, 0.05);
         std::printf(
-            "LJ answering after %d ms: event->handler p99 %.3f ms (max %.3f, ratio %.2f), "
+            "LJ %s: event->handler p99 %.3f ms (max %.3f, ratio %.2f), "
             "press->light p99 %.3f ms (max %.3f, ratio %.2f), commands not delivered %d\n",
-            delay, slow.handler_p99_ms, slow.handler_max_ms, handler_ratio, slow.light_p99_ms,
+            label, slow.handler_p99_ms, slow.handler_max_ms, handler_ratio, slow.light_p99_ms,
             slow.light_max_ms, light_ratio, slow.not_delivered);
         ok = ok && handler_ratio <= 1.5 && light_ratio <= 1.5;
     }

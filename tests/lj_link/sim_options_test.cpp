@@ -99,7 +99,8 @@ TEST(SimUsage, NamesOnlyTheOptionsOffered) {
     const std::string linux_usage = SimUsage(kLinux);
     const std::string windows_usage = SimUsage(kWindows);
     EXPECT_TRUE(linux_usage.starts_with(
-        "usage: tessaro-ljsim [--lists FILE] [--window] [--hang-after N] [--timeout MS]\n"
+        "usage: tessaro-ljsim [--lists FILE] [--window] [--hang-after N] [--timeout MS]"
+        " [--answer-delay MS] [--hang-every MS --hang-for MS]\n"
         "       tessaro-ljsim --probe\n"));
     EXPECT_NE(linux_usage.find("(default 300)"), std::string::npos);
     EXPECT_NE(linux_usage.find("messages; SIGUSR1 toggles answering\n"), std::string::npos);
@@ -108,6 +109,7 @@ TEST(SimUsage, NamesOnlyTheOptionsOffered) {
                                   "       tessaro-ljsim-win --probe\n"));
     EXPECT_EQ(windows_usage.find("--window"), std::string::npos);
     EXPECT_EQ(windows_usage.find("--timeout"), std::string::npos);
+    EXPECT_EQ(windows_usage.find("--answer-delay"), std::string::npos);
     EXPECT_NE(windows_usage.find("exit 0 when a TLJMainForm window exists, else 1"),
               std::string::npos);
 }
