@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -149,7 +150,7 @@ TEST(MidiInput, AFullRingLosesTheNewestItemAndReportsIt) {
     EXPECT_EQ(fx.ui.Waiting(), 1u);  // one wake-up raised for the whole batch
     fx.ui.Drain();
     EXPECT_EQ(overflows, 1);
-    EXPECT_EQ(inputs, 1);
+    EXPECT_EQ(inputs, 2);  // the queued events, then once more after the loss was reported
     sent.pop_back();
     EXPECT_EQ(fx.TakeAll(), sent);
     EXPECT_EQ(fx.input.PendingCount(), 0);
@@ -176,7 +177,8 @@ TEST(MidiInput, TheHandlerDrainsEveryWaitingEventOnTheUserInterfaceThread) {
 
 // Both threads at full speed through a small ring: the port's thread never waits for the
 // user-interface thread, and each item either reaches the handler once, in order, or is
-// counted by exactly one OnOverflow call. Run under ThreadSanitizer too.
+// counted by exactly one OnOverflow call (note-ons: no latest value is kept for them). Run
+// under ThreadSanitizer too.
 TEST(MidiInput, UnderAFloodEveryItemIsHandledInOrderOrCountedLost) {
     VirtualPorts ports;
     TMidiInput input(ports.system, ports.ui);
@@ -185,7 +187,7 @@ TEST(MidiInput, UnderAFloodEveryItemIsHandledInOrderOrCountedLost) {
     input.Start();
     constexpr std::uint32_t kItems = 16000;  // numbered in the two data bytes
     std::vector<std::uint32_t> sent(kItems);
-    for (std::uint32_t i = 0; i < kItems; ++i) sent[i] = Pack(176, i & 0x7F, (i >> 7) & 0x7F);
+    for (std::uint32_t i = 0; i < kItems; ++i) sent[i] = Pack(144, i & 0x7F, (i >> 7) & 0x7F);
     std::uint32_t handled = 0, lost = 0;
     long last = -1;
     bool in_order = true;
@@ -206,6 +208,41 @@ TEST(MidiInput, UnderAFloodEveryItemIsHandledInOrderOrCountedLost) {
     EXPECT_TRUE(in_order);
     EXPECT_EQ(handled + lost, kItems);
     EXPECT_EQ(ports.system.Dropped(0), 0u);
+}
+
+// The same race with faders: whatever the full ring lost, each fader's last value reaches
+// the handler, after every older one. Run under ThreadSanitizer too.
+TEST(MidiInput, UnderAFloodEveryFaderEndsAtItsLastValue) {
+    VirtualPorts ports;
+    TMidiInput input(ports.system, ports.ui);
+    input.SetCapacity(16);
+    input.Open();
+    input.Start();
+    constexpr int kFaders = 8;
+    constexpr std::uint32_t kItems = 16000;
+    std::vector<std::uint32_t> sent;
+    for (std::uint32_t i = 0; i < kItems; ++i) sent.push_back(Pack(176, i % kFaders, 1 + i % 126));
+    for (int f = 0; f < kFaders; ++f) sent.push_back(Pack(176, f, 0));  // all pulled down
+    sent.push_back(Pack(224, 0, 99));                                   // and a pitch bend
+    std::vector<int> position(kFaders + 1, -1);
+    std::uint32_t lost = 0;
+    input.OnMidiInput = [&] {
+        while (input.PendingCount() > 0) {
+            auto e = input.TakeEvent();
+            position[e->Status == 224 ? kFaders : e->Data1] = e->Data2;
+        }
+    };
+    input.OnOverflow = [&] { ++lost; };
+    ports.system.Stream(0, sent, 0);
+    const auto at_rest = [&] {
+        return std::all_of(position.begin(), position.end() - 1, [](int p) { return p == 0; }) &&
+               position[kFaders] == 99;
+    };
+    ASSERT_TRUE(ports.ui.RunUntil(at_rest));
+    ports.system.Flush(0);
+    ports.ui.Drain();
+    EXPECT_TRUE(at_rest());
+    RecordProperty("lost", static_cast<int>(lost));
 }
 
 // An error that ends the handler early leaves events in the ring; puts into a ring that
