@@ -83,6 +83,7 @@ struct NullReceiver : tessaro::platform::WindowReceiver {
 };
 
 pid_t StartStandIn(const std::string& dir, const std::vector<std::string>& args) {
+    std::fflush(stdout);  // the child must not print this program's buffered lines again
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -200,6 +201,7 @@ Result RunCase(const std::vector<std::string>& sim_args, std::chrono::seconds le
     }
     surface.join();
     lj.FinishSending();
+    for (auto* handler : ui.raised) (*handler)();  // the last report
     const std::string status = core->status.lbl_lj_status;
     const std::size_t comma = status.find(", ");
     const int not_delivered =
