@@ -8,7 +8,7 @@
 //  - press -> light: from that same moment to the light's message leaving for the surface.
 //
 // Goal: with the slow and the hanging LJ, the 99th percentile of both is within 1.5x of the
-// quick LJ's. Usage: lj_slow_bench [seconds per case]   (default 6)
+// quick LJ's. Usage: lj_slow_bench [seconds per round] [rounds]   (default 5, 5)
 
 #include <signal.h>
 #include <stdlib.h>
@@ -215,29 +215,46 @@ Result RunCase(const std::vector<std::string>& sim_args, std::chrono::seconds le
 
 }  // namespace
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 int main(int argc, char** argv) {
-    const std::chrono::seconds length(argc > 1 ? std::max(1, std::atoi(argv[1])) : 6);
-    const Result quick = RunCase({}, length);
-    std::printf(
-        "LJ answering at once: event->handler p99 %.3f ms (max %.3f), press->light p99 %.3f ms "
-        "(max %.3f)\n",
-        quick.handler_p99_ms, quick.handler_max_ms, quick.light_p99_ms, quick.light_max_ms);
-    bool ok = true;
+    const std::chrono::seconds length(argc > 1 ? std::max(1, std::atoi(argv[1])) : 5);
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases{
+        {"answering at once", {}},
         {"answering after 200 ms", {"--answer-delay", "200"}},
         {"answering after 1 s", {"--answer-delay", "1000"}},
         {"hung 0.9 s of every second", {"--hang-every", "1000", "--hang-for", "900"}}};
-    for (const auto& [label, args] : cases) {
-        const Result slow = RunCase(args, length);
+    // The machine is shared: the cases take turns, round after round, and each case's
+    // median round counts.
+    std::vector<std::vector<double>> handler(cases.size()), light(cases.size());
+    std::vector<int> not_delivered(cases.size());
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            const Result r = RunCase(cases[c].second, length);
+            handler[c].push_back(r.handler_p99_ms);
+            light[c].push_back(r.light_p99_ms);
+            not_delivered[c] += r.not_delivered;
+        }
+    }
+    const double quick_handler = Median(handler[0]), quick_light = Median(light[0]);
+    std::printf(
+        "LJ %s: event->handler p99 %.3f ms, press->light p99 %.3f ms (median of %d rounds)\n",
+        cases[0].first, quick_handler, quick_light, rounds);
+    bool ok = true;
+    for (std::size_t c = 1; c < cases.size(); ++c) {
         // A floor of 0.05 ms keeps a quick case at the timer's resolution from making a
         // meaningless ratio.
-        const double handler_ratio = slow.handler_p99_ms / std::max(quick.handler_p99_ms, 0.05);
-        const double light_ratio = slow.light_p99_ms / std::max(quick.light_p99_ms, 0.05);
+        const double handler_ratio = Median(handler[c]) / std::max(quick_handler, 0.05);
+        const double light_ratio = Median(light[c]) / std::max(quick_light, 0.05);
         std::printf(
-            "LJ %s: event->handler p99 %.3f ms (max %.3f, ratio %.2f), "
-            "press->light p99 %.3f ms (max %.3f, ratio %.2f), commands not delivered %d\n",
-            label, slow.handler_p99_ms, slow.handler_max_ms, handler_ratio, slow.light_p99_ms,
-            slow.light_max_ms, light_ratio, slow.not_delivered);
+            "LJ %s: event->handler p99 %.3f ms (ratio %.2f), press->light p99 %.3f ms "
+            "(ratio %.2f), commands not delivered %d\n",
+            cases[c].first, Median(handler[c]), handler_ratio, Median(light[c]), light_ratio,
+            not_delivered[c]);
         ok = ok && handler_ratio <= 1.5 && light_ratio <= 1.5;
     }
     std::printf("goal (within 1.5x of the quick LJ): %s\n", ok ? "met" : "NOT met");
