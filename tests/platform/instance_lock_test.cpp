@@ -173,7 +173,13 @@ TEST_F(InstanceLockTest, AProgramACopyStartedDoesNotHoldTheLockAfterIt) {
     };
     for (int i = 0; i < 2000 && !runs_sleep(); ++i) ::usleep(5000);
     ASSERT_TRUE(runs_sleep()) << "the program the copy started never ran";
-    EXPECT_TRUE(CreateSystemInstanceLock(kTessaroInstanceName)->TryAcquire());
+    // The kernel names the new program a moment before it closes the close-on-exec files, so
+    // the lock comes free shortly after; a socket that were inherited stays held for 600 s.
+    auto lock = CreateSystemInstanceLock(kTessaroInstanceName);
+    bool got = false;
+    for (int i = 0; i < 2000 && !(got = lock->TryAcquire()); ++i) ::usleep(5000);
+    EXPECT_TRUE(got) << "the program the copy started holds the lock";
+    EXPECT_EQ(::kill(left.started, 0), 0) << "the program ended before the check";
 }
 
 TEST(SingleStart, TheSecondCopyTellsTheOperatorAndEndsTheFirstRunsOn) {
