@@ -36,6 +36,9 @@ summary() {
 }
 trap summary EXIT
 
+# JACK servers of earlier runs that were killed leave entries behind in JACK's registry.
+tools/jack-registry.sh
+
 step "build and test"
 tools/build.sh build
 ctest --test-dir build --output-on-failure --timeout 300 -j2
