@@ -77,6 +77,24 @@ void PortTable::RemoveAll(MidiBackEnd back_end) {
     if (removed > 0) Changed();
 }
 
+void PortTable::RemoveAllBut(MidiBackEnd back_end, const std::vector<std::uint64_t>& keys) {
+    std::size_t removed = 0;
+    {
+        std::lock_guard lock(mutex_);
+        removed = std::erase_if(entries_, [&](const Entry& e) {
+            return e.back_end == back_end &&
+                   std::find(keys.begin(), keys.end(), e.key) == keys.end();
+        });
+    }
+    if (removed > 0) Changed();
+}
+
+bool PortTable::HasIdentity(std::uint64_t identity) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(entries_.begin(), entries_.end(),
+                       [&](const Entry& e) { return e.identity == identity; });
+}
+
 bool PortTable::Has(MidiBackEnd back_end, std::uint64_t key) const {
     std::lock_guard lock(mutex_);
     return std::any_of(entries_.begin(), entries_.end(),

@@ -37,7 +37,11 @@ class PortTable : public MidiPresence {
     void RemoveClient(MidiBackEnd back_end, const std::string& client);
     // The back end went away (a JACK server that shut down).
     void RemoveAll(MidiBackEnd back_end);
+    // After a back end lost notices: every port of it whose key is not in `keys` is gone.
+    void RemoveAllBut(MidiBackEnd back_end, const std::vector<std::uint64_t>& keys);
     bool Has(MidiBackEnd back_end, std::uint64_t key) const;
+    // Whether the port that got `identity` is still listed.
+    bool HasIdentity(std::uint64_t identity) const;
 
     // The inputs or the outputs, in the order they appeared, with their product names.
     std::vector<ListedPort> List(bool inputs) const;

@@ -71,6 +71,7 @@ struct PortRef {
     RtMidi::Api api;
     std::string raw;   // the back end's own name
     std::string name;  // what the user sees
+    std::uint64_t identity = 0;
 };
 
 // Looks the port up again by its back-end name: numbers shift when ports come and go.
@@ -116,6 +117,12 @@ class InputPort {
     bool OpenJack(const std::string& client_name, const std::string& source) {
         return jack_->Open(client_name, source, &InputPort::OnBytes, this);
     }
+    // The server of the JACK input has gone: nothing of its client may be called any more.
+    JackMidiIn* AbandonJack() {
+        Reset();
+        return jack_.release();
+    }
+    bool IsJack() const { return jack_ != nullptr; }
     // Closes the JACK port and hands back its client for the next open.
     std::unique_ptr<JackMidiIn> GiveBackJack() {
         if (!jack_) return nullptr;
@@ -228,6 +235,11 @@ class InputPort {
     std::unique_ptr<ErrorSink> sink_;
     std::unique_ptr<RtMidiIn> port_;
     std::unique_ptr<JackMidiIn> jack_;
+
+  public:
+    std::uint64_t server = 0;  // JACK: the watch's connection the input was opened under
+
+  private:
     MessageSplitter splitter_;  // RtMidi's thread's own
     MidiProc proc_;
     void* instance_;
@@ -245,6 +257,10 @@ struct OutputPort {
     void* instance = nullptr;
 };
 
+// Opening and closing may wait on the back end (a hung JACK client holds up every port
+// registration): the program does them on a worker of its own while its user-interface
+// thread lists ports and sends. The lists and the open ports are each under a lock held
+// only for a look-up; the back ends' clients under one held for a whole open or close.
 class RtMidiSystem : public MidiSystem {
   public:
     explicit RtMidiSystem(std::string client_name)
@@ -255,52 +271,83 @@ class RtMidiSystem : public MidiSystem {
         SilenceBackEnds();
     }
 
+    // Nothing of a client whose server has gone is called, not even to close it.
+    ~RtMidiSystem() override {
+        std::lock_guard back_end(back_end_mutex_);
+        std::lock_guard open(open_mutex_);
+        for (auto& [handle, input] : open_inputs_) {
+            if (input->IsJack() && ServerGone(input->server))
+                left_behind_.push_back(input->AbandonJack());
+        }
+        for (auto& [handle, output] : open_outputs_) LeaveIfGone(output->port, output->sink);
+        for (auto& [api, client] : spare_outputs_) LeaveIfGone(client.port, client.sink);
+        for (auto& [api, client] : spare_inputs_) LeaveIfGone(client.port, client.sink);
+        if (spare_jack_input_ && ServerGone(spare_jack_input_server_))
+            left_behind_.push_back(spare_jack_input_.release());
+    }
+
     MidiPresence* Presence() override { return &table_; }
 
+    // Each thread counts and opens on a list of its own: a number is never taken from a
+    // list another thread made since.
     unsigned InputCount() override {
-        inputs_ = Listed(true);
-        return static_cast<unsigned>(inputs_.size());
+        std::vector<PortRef> listed = Listed(true);
+        std::lock_guard lock(lists_mutex_);
+        auto& mine = inputs_[std::this_thread::get_id()];
+        mine = std::move(listed);
+        return static_cast<unsigned>(mine.size());
     }
 
     MidiResult InputName(unsigned id, std::string& name) override {
-        if (id >= inputs_.size()) return mr::kBadDeviceId;
-        name = inputs_[id].name;
+        PortRef ref;
+        if (!Ref(true, id, ref)) return mr::kBadDeviceId;
+        name = ref.name;
         return mr::kOk;
     }
 
     MidiResult OpenInput(unsigned id, MidiProc proc, void* instance, MidiHandle& handle) override {
         handle = 0;
-        if (id >= inputs_.size()) return mr::kBadDeviceId;
+        PortRef ref;
+        // The port counted is the one opened: gone since, it is not opened in its place by
+        // one that took its name or number.
+        if (!Ref(true, id, ref) || !table_.HasIdentity(ref.identity)) return mr::kBadDeviceId;
+        std::lock_guard back_end(back_end_mutex_);
         // JACK inputs have a client of their own; the output's client is made first, while
         // none of ours is connected.
-        PrepareClients(inputs_[id].api);
-        if (inputs_[id].api == RtMidi::UNIX_JACK) {
-            auto input = std::make_unique<InputPort>(TakeJackInput(), proc, instance);
-            if (!input->OpenJack(client_name_, inputs_[id].raw)) {
-                spare_jack_input_ = input->GiveBackJack();
+        PrepareClients(ref.api);
+        std::unique_ptr<InputPort> input;
+        if (ref.api == RtMidi::UNIX_JACK) {
+            input = std::make_unique<InputPort>(TakeJackInput(), proc, instance);
+            input->server = spare_jack_input_server_;
+            if (!input->OpenJack(client_name_, ref.raw)) {
+                if (ServerGone(input->server)) {
+                    left_behind_.push_back(input->AbandonJack());
+                } else {
+                    spare_jack_input_ = input->GiveBackJack();
+                }
                 return mr::kError;
             }
-            handle = reinterpret_cast<MidiHandle>(input.get());
-            open_inputs_[handle] = std::move(input);
-            return mr::kOk;
+        } else {
+            Client<RtMidiIn> client = Take(spare_inputs_, ref.api);
+            auto sink = std::move(client.sink);
+            auto port = std::move(client.port);
+            if (!port) return mr::kNoDriver;
+            unsigned index = 0;
+            if (!FindPort(*port, ref.raw, index)) {
+                Keep(spare_inputs_, Client<RtMidiIn>{std::move(port), std::move(sink)});
+                return mr::kBadDeviceId;
+            }
+            input = std::make_unique<InputPort>(std::move(port), std::move(sink), proc, instance);
+            if (!input->Open(index)) return mr::kError;
         }
-        Client<RtMidiIn> client = Take(spare_inputs_, inputs_[id].api);
-        auto sink = std::move(client.sink);
-        auto port = std::move(client.port);
-        if (!port) return mr::kNoDriver;
-        unsigned index = 0;
-        if (!FindPort(*port, inputs_[id].raw, index)) {
-            Keep(spare_inputs_, Client<RtMidiIn>{std::move(port), std::move(sink)});
-            return mr::kBadDeviceId;
-        }
-        auto input = std::make_unique<InputPort>(std::move(port), std::move(sink), proc, instance);
-        if (!input->Open(index)) return mr::kError;
         handle = reinterpret_cast<MidiHandle>(input.get());
+        std::lock_guard open(open_mutex_);
         open_inputs_[handle] = std::move(input);
         return mr::kOk;
     }
 
     MidiResult AddInputBuffer(MidiHandle handle, SysexBuffer* buffer) override {
+        std::lock_guard open(open_mutex_);
         InputPort* input = Input(handle);
         if (input == nullptr) return mr::kInvalidHandle;
         if (buffer == nullptr || buffer->data == nullptr || buffer->size == 0)
@@ -310,6 +357,7 @@ class RtMidiSystem : public MidiSystem {
     }
 
     MidiResult StartInput(MidiHandle handle) override {
+        std::lock_guard open(open_mutex_);
         InputPort* input = Input(handle);
         if (input == nullptr) return mr::kInvalidHandle;
         input->Start();
@@ -317,6 +365,7 @@ class RtMidiSystem : public MidiSystem {
     }
 
     MidiResult ResetInput(MidiHandle handle) override {
+        std::lock_guard open(open_mutex_);
         InputPort* input = Input(handle);
         if (input == nullptr) return mr::kInvalidHandle;
         input->Reset();
@@ -324,13 +373,27 @@ class RtMidiSystem : public MidiSystem {
     }
 
     MidiResult CloseInput(MidiHandle handle) override {
-        const auto it = open_inputs_.find(handle);
-        if (it == open_inputs_.end()) return mr::kInvalidHandle;
+        std::unique_ptr<InputPort> input;
+        {
+            std::lock_guard open(open_mutex_);
+            const auto it = open_inputs_.find(handle);
+            if (it == open_inputs_.end()) return mr::kInvalidHandle;
+            input = std::move(it->second);
+            open_inputs_.erase(it);
+        }
+        std::lock_guard back_end(back_end_mutex_);
+        if (input->IsJack()) {
+            if (ServerGone(input->server)) {
+                left_behind_.push_back(input->AbandonJack());
+            } else if (auto jack = input->GiveBackJack(); jack && jack->HasClient()) {
+                spare_jack_input_ = std::move(jack);
+                spare_jack_input_server_ = input->server;
+            }
+            return mr::kOk;
+        }
         Client<RtMidiIn> client;
-        client.port = it->second->GiveBack(client.sink);
-        if (auto jack = it->second->GiveBackJack(); jack && jack->HasClient())
-            spare_jack_input_ = std::move(jack);
-        open_inputs_.erase(it);
+        client.port = input->GiveBack(client.sink);
+        input.reset();
         Keep(spare_inputs_, std::move(client));
         return mr::kOk;
     }
@@ -340,8 +403,11 @@ class RtMidiSystem : public MidiSystem {
     }
 
     unsigned OutputCount() override {
-        outputs_ = Listed(false);
-        return static_cast<unsigned>(outputs_.size());
+        std::vector<PortRef> listed = Listed(false);
+        std::lock_guard lock(lists_mutex_);
+        auto& mine = outputs_[std::this_thread::get_id()];
+        mine = std::move(listed);
+        return static_cast<unsigned>(mine.size());
     }
 
     MidiResult OutputName(int id, std::string& name) override {
@@ -349,16 +415,20 @@ class RtMidiSystem : public MidiSystem {
             name = "MIDI Mapper";
             return mr::kOk;
         }
-        if (id < 0 || static_cast<std::size_t>(id) >= outputs_.size()) return mr::kBadDeviceId;
-        name = outputs_[static_cast<std::size_t>(id)].name;
+        PortRef ref;
+        if (id < 0 || !Ref(false, static_cast<unsigned>(id), ref)) return mr::kBadDeviceId;
+        name = ref.name;
         return mr::kOk;
     }
 
     MidiResult OpenOutput(int id, MidiProc proc, void* instance, MidiHandle& handle) override {
         handle = 0;
         if (id == -1) id = 0;  // the mapper plays through the first port
-        if (id < 0 || static_cast<std::size_t>(id) >= outputs_.size()) return mr::kBadDeviceId;
-        const PortRef& ref = outputs_[static_cast<std::size_t>(id)];
+        PortRef ref;
+        if (id < 0 || !Ref(false, static_cast<unsigned>(id), ref) ||
+            !table_.HasIdentity(ref.identity))
+            return mr::kBadDeviceId;
+        std::lock_guard back_end(back_end_mutex_);
         auto output = std::make_unique<OutputPort>();
         PrepareClients(ref.api);
         Client<RtMidiOut> client = Take(spare_outputs_, ref.api);
@@ -376,11 +446,13 @@ class RtMidiSystem : public MidiSystem {
         output->proc = proc;
         output->instance = instance;
         handle = reinterpret_cast<MidiHandle>(output.get());
+        std::lock_guard open(open_mutex_);
         open_outputs_[handle] = std::move(output);
         return mr::kOk;
     }
 
     MidiResult SendShort(MidiHandle handle, std::uint32_t message) override {
+        std::lock_guard open(open_mutex_);
         OutputPort* output = Output(handle);
         if (output == nullptr) return mr::kInvalidHandle;
         const unsigned char bytes[3] = {static_cast<unsigned char>(message & 0xFF),
@@ -390,26 +462,39 @@ class RtMidiSystem : public MidiSystem {
     }
 
     MidiResult SendLong(MidiHandle handle, SysexBuffer* buffer) override {
-        OutputPort* output = Output(handle);
-        if (output == nullptr) return mr::kInvalidHandle;
-        if (buffer == nullptr || buffer->recorded > buffer->size) return mr::kInvalidParam;
-        if (buffer->recorded > 0) {
-            const MidiResult result = Send(*output, buffer->data, buffer->recorded);
-            if (result != mr::kOk) return result;
+        MidiProc proc = nullptr;
+        void* instance = nullptr;
+        {
+            std::lock_guard open(open_mutex_);
+            OutputPort* output = Output(handle);
+            if (output == nullptr) return mr::kInvalidHandle;
+            if (buffer == nullptr || buffer->recorded > buffer->size) return mr::kInvalidParam;
+            if (buffer->recorded > 0) {
+                const MidiResult result = Send(*output, buffer->data, buffer->recorded);
+                if (result != mr::kOk) return result;
+            }
+            proc = output->proc;
+            instance = output->instance;
         }
         // RtMidi sends at once: the block is finished now.
-        if (output->proc != nullptr) {
-            output->proc(output->instance, MidiNotice::LongDone,
-                         reinterpret_cast<std::uintptr_t>(buffer), 0);
+        if (proc != nullptr) {
+            proc(instance, MidiNotice::LongDone, reinterpret_cast<std::uintptr_t>(buffer), 0);
         }
         return mr::kOk;
     }
 
     MidiResult CloseOutput(MidiHandle handle) override {
-        const auto it = open_outputs_.find(handle);
-        if (it == open_outputs_.end()) return mr::kInvalidHandle;
-        Client<RtMidiOut> client{std::move(it->second->port), std::move(it->second->sink)};
-        open_outputs_.erase(it);
+        std::unique_ptr<OutputPort> output;
+        {
+            std::lock_guard open(open_mutex_);
+            const auto it = open_outputs_.find(handle);
+            if (it == open_outputs_.end()) return mr::kInvalidHandle;
+            output = std::move(it->second);
+            open_outputs_.erase(it);
+        }
+        std::lock_guard back_end(back_end_mutex_);
+        Client<RtMidiOut> client{std::move(output->port), std::move(output->sink)};
+        if (LeaveIfGone(client.port, client.sink)) return mr::kOk;
         client.port->closePort();
         Keep(spare_outputs_, std::move(client));
         return mr::kOk;
@@ -459,6 +544,19 @@ class RtMidiSystem : public MidiSystem {
         if (client.port && !client.sink->failed)
             spare.try_emplace(client.port->getCurrentApi(), std::move(client));
     }
+    // A JACK client made under an earlier connection of the watch, or while it has none,
+    // belongs to a server that went away.
+    bool ServerGone(std::uint64_t server) const {
+        return server != 0 && (!jack_watch_.Connected() || jack_watch_.Connections() != server);
+    }
+    // RtMidi's client of a server that went away is left as it is, never closed.
+    template <class Port>
+    bool LeaveIfGone(std::unique_ptr<Port>& port, std::unique_ptr<ErrorSink>& sink) {
+        if (!port || !sink || !ServerGone(sink->server)) return false;
+        left_behind_.push_back(port.release());
+        left_behind_.push_back(sink.release());
+        return true;
+    }
     // Our own JACK input, with the client it kept from an earlier open of this server.
     std::unique_ptr<JackMidiIn> TakeJackInput() {
         const std::uint64_t server = jack_watch_.Connections();
@@ -472,7 +570,10 @@ class RtMidiSystem : public MidiSystem {
 
     // Both kinds of client for a back end, made while none of our ports is connected.
     void PrepareClients(RtMidi::Api api) {
-        if (!open_inputs_.empty() || !open_outputs_.empty()) return;
+        {
+            std::lock_guard open(open_mutex_);
+            if (!open_inputs_.empty() || !open_outputs_.empty()) return;
+        }
         if (api != RtMidi::UNIX_JACK && spare_inputs_.count(api) == 0)
             spare_inputs_.emplace(api, Take(spare_inputs_, api));
         if (spare_outputs_.count(api) == 0) spare_outputs_.emplace(api, Take(spare_outputs_, api));
@@ -484,11 +585,21 @@ class RtMidiSystem : public MidiSystem {
         for (ListedPort& port : table_.List(inputs)) {
             refs.push_back(
                 {port.back_end == MidiBackEnd::Alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK,
-                 std::move(port.raw), std::move(port.name)});
+                 std::move(port.raw), std::move(port.name), port.identity});
         }
         return refs;
     }
+    // Port `id` of the list this thread counted last.
+    bool Ref(bool inputs, unsigned id, PortRef& ref) {
+        std::lock_guard lock(lists_mutex_);
+        const auto& lists = inputs ? inputs_ : outputs_;
+        const auto it = lists.find(std::this_thread::get_id());
+        if (it == lists.end() || id >= it->second.size()) return false;
+        ref = it->second[id];
+        return true;
+    }
 
+    // Under the open ports' lock, so that the port is not closed under the send.
     static MidiResult Send(OutputPort& output, const unsigned char* bytes, std::size_t size) {
         output.sink->failed = false;
         output.port->sendMessage(bytes, size);
@@ -508,9 +619,13 @@ class RtMidiSystem : public MidiSystem {
     PortTable table_;  // before the watches that fill it
     JackPortWatch jack_watch_;
     AlsaPortWatch alsa_watch_;
-    std::vector<PortRef> inputs_, outputs_;
+    std::mutex lists_mutex_;
+    std::map<std::thread::id, std::vector<PortRef>> inputs_, outputs_;  // each thread's list
+    std::mutex open_mutex_;
     std::map<MidiHandle, std::unique_ptr<InputPort>> open_inputs_;
     std::map<MidiHandle, std::unique_ptr<OutputPort>> open_outputs_;
+    // Under this one: the clients kept for later opens and those left behind.
+    std::mutex back_end_mutex_;
     std::map<RtMidi::Api, Client<RtMidiIn>> spare_inputs_;
     std::map<RtMidi::Api, Client<RtMidiOut>> spare_outputs_;
     std::unique_ptr<JackMidiIn> spare_jack_input_;

@@ -3,12 +3,8 @@
 // up again, counting the ports opens no client, and a missing ALSA sequencer hides nothing.
 
 #include <alsa/asoundlib.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +26,7 @@
 #include "platform/uipost/test_ui_thread.h"
 #include "tests/midi/jack_observer.h"
 #include "tests/midi/jack_surface.h"
+#include "tests/midi/private_jack_server.h"
 #include "tests/support/child_process.h"
 #include "tests/support/recording_doubles.h"
 
@@ -111,67 +108,10 @@ TEST_F(JackPresence, APortThereBeforeTheWatchIsListedOnce) {
 
 // A JACK server of this test's own that goes away and comes back: its ports go with it and
 // the watch finds the new server by itself.
-class PrivateJackServer {
-  public:
-    explicit PrivateJackServer(std::string name) : name_(std::move(name)) {}
-    ~PrivateJackServer() { Stop(); }
-    // jackd may refuse to start while another server of this user is starting: tried again.
-    bool Start() {
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            if (Spawn() && Answers()) return true;
-            Stop();
-        }
-        return false;
-    }
-    void Stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
-
-  private:
-    // The server ends with this test's process, even one that crashed.
-    bool Spawn() {
-        pid_ = fork();
-        if (pid_ < 0) return false;
-        if (pid_ == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGTERM);
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            execl("/usr/bin/jackd", "jackd", "--no-realtime", "-n", name_.c_str(), "-d", "dummy",
-                  "-r", "48000", "-p", "1024", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        return true;
-    }
-    bool Answers() {
-        for (int i = 0; i < 50; ++i) {
-            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-                pid_ = 0;
-                return false;
-            }
-            if (jack_client_t* probe = jack_client_open("test-probe", JackNoStartServer, nullptr)) {
-                jack_client_close(probe);
-                return true;
-            }
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    }
-
-    std::string name_;
-    pid_t pid_ = 0;
-};
-
 TEST(JackServerRestart, PortsGoWithTheServerAndTheWatchFindsTheNextOne) {
-    const std::string saved =
-        std::getenv("JACK_DEFAULT_SERVER") ? std::getenv("JACK_DEFAULT_SERVER") : "";
     const std::string name = "tessaro-restart-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-    setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    PrivateJackServer server(name);
+    testing::DefaultJackServer server_name(name);
+    testing::PrivateJackServer server(name);
     platform::TestUiThread ui;
     platform::PortTable table("Tessaro");
     platform::JackPortWatch watch(table, "Tessaro-watch", 200ms);  // no server yet
@@ -199,7 +139,6 @@ TEST(JackServerRestart, PortsGoWithTheServerAndTheWatchFindsTheNextOne) {
         return surface->ok() && Find(table.Ports().inputs, kSurfaceName).has_value();
     })) << "the watch never found the new server";
     surface.reset();
-    setenv("JACK_DEFAULT_SERVER", saved.c_str(), 1);
 }
 
 // The MIDI system and the program's components on a real JACK server.
