@@ -72,28 +72,30 @@ void MainWindowCore::CheckDevice() {
     if (core_.state.midi_connected && !present) {
         LetGoOfDevice();
     } else if (!core_.state.midi_connected && present) {
-        // A device that was missing at start-up may also be the first input port there is.
-        if (!input_) CreateMidiInput();
-        ConnectMidi();
-        if (core_.state.midi_connected) {
-            // The surface shows the show again.
-            ticks_to_refresh_ = 2;
-            RefreshFaderPositions(core_);
-            RefreshButtonLeds(core_);
-        }
+        // The surface shows the show again once its ports are open.
+        Connect(/*take_up=*/true);
     }
 }
 
 // Lets go of the ports, so that the system can hand them out afresh when the device comes
-// back; a close that fails on a vanished port changes nothing here.
+// back; the closing runs on the port worker, after any open still under way. A close that
+// fails on a vanished port changes nothing here.
 void MainWindowCore::LetGoOfDevice() {
-    try {
-        if (input_) input_->Close();
-    } catch (const std::exception&) {
-    }
-    try {
-        if (!core_.settings.disableout) output_.Close();
-    } catch (const std::exception&) {
+    ++serial_;  // a switch still under way is let go of too when it is done
+    switching_ = false;
+    wanted_.reset();
+    open_.reset();
+    input_ok_ = false;
+    CloseLater(std::move(input_));
+    if (!core_.settings.disableout) {
+        output_ok_ = false;
+        MidiOutputPort& output = output_;
+        ports_->Run([&output] {
+            try {
+                output.Close();
+            } catch (const std::exception&) {
+            }
+        });
     }
     core_.state.midi_connected = false;
     core_.status.lbl_midi_status = "No Device connected";

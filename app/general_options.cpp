@@ -31,6 +31,17 @@ void SelectDevice(MainWindowCore& app, GeneralOptionsFields& fields) {
     fields.device_list.clear();
     MidiInputPort* input = app.midi_input();
     const std::string& device = app.core().settings.device;
+    // From the system's list: the input stays open and nothing waits on the system.
+    if (auto names = app.InputPortNames()) {
+        fields.device_list = std::move(*names);
+        if (!device.empty()) {
+            fields.ComboBox1 = device;
+        } else {
+            fields.ComboBox1 =
+                fields.device_list.empty() ? std::string() : fields.device_list.front();
+        }
+        return;
+    }
     if (input == nullptr) {
         if (!device.empty()) fields.ComboBox1 = device;
         return;

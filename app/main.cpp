@@ -112,6 +112,7 @@ int main(int argc, char* argv[]) {
 #ifdef TESSARO_HAVE_OLA
         services.universe_output = tessaro::platform::CreateOlaOutput;
 #endif
+        services.port_worker = tessaro::CreateThreadPortWorker;
         tessaro::TessaroProgram program(services, shell);
         program.main_window().installEventFilter(&closing);
         program.Show();

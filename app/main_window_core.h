@@ -7,11 +7,13 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "app/midi_ports.h"
+#include "app/port_worker.h"
 #include "app/settings_file.h"
 #include "model/core.h"
 
@@ -41,6 +43,8 @@ struct MainWindowHooks {
     std::function<void()> setup_patch_grid;                    // patch grid after a show load
     MidiPortLister list_midi_ports;                            // for the device watch
     MidiPortWatcher watch_midi_ports;  // the system's notices of ports; none: tick and count
+    // Where ports are opened and closed; none: on the calling thread, at once.
+    std::function<std::unique_ptr<PortWorker>()> port_worker;
 };
 
 // How often the device watch looks for the configured device where the system gives no
@@ -58,7 +62,16 @@ class MainWindowCore {
     // thresholds, LoadSettings (which connects MIDI), counts and selections.
     void FormCreate();
 
+    // Opens the configured device's ports on the port worker; the MIDI status says
+    // "Connected" or "No Device connected" when the open is over. Ports already open on the
+    // same device stay open, so no message is lost; a new input is open before the one it
+    // replaces lets go.
     void ConnectMidi();
+    // Whether an open or close of ports is still under way on the port worker.
+    bool PortsBusy() const { return switching_; }
+    // The names of the installed input ports, from the system's list where it keeps one
+    // (nothing is closed or opened to read them); empty when there is no list.
+    std::optional<std::vector<std::string>> InputPortNames() const;
     void LoadSettings();  // then ConnectMidi; an unreadable file is reported, fields stay
     void SaveSettings();  // raises "Unable to write to <path>"
 
@@ -126,6 +139,14 @@ class MainWindowCore {
     void SaveShowBeside(const std::string& path);
     // Input lost to a full queue: the monitor says how much, the MIDI status the total.
     void ReportLostInput();
+    // Every input component the program makes hands its events and its losses here.
+    void BindInput(MidiInputPort& input);
+    // ConnectMidi; `take_up`: the surface came back and gets its page once the ports are open.
+    void Connect(bool take_up);
+    struct Switch;
+    void FinishSwitch(const std::shared_ptr<Switch>& job);
+    // The port is closed on the worker, after every open and close before it.
+    void CloseLater(std::unique_ptr<MidiInputPort> input);
 
     Core& core_;
     MidiOutputPort& output_;
@@ -142,6 +163,21 @@ class MainWindowCore {
     std::uint64_t lost_input_ = 0;             // messages lost since the start
     std::uint64_t lost_input_unreported_ = 0;  // of those, not yet in the monitor
     int ticks_to_refresh_ = 0;  // the surface was taken up again: refresh it at this tick
+    // What the ports are open on (or being opened on), so that a connect with the same
+    // device leaves them open.
+    struct Wanted {
+        std::string device;
+        std::uint64_t input = 0, output = 0;
+        bool disableout = false;
+        bool operator==(const Wanted&) const = default;
+    };
+    std::optional<Wanted> wanted_;  // asked for last
+    std::optional<Wanted> open_;    // open now, as far as the last finished switch knows
+    bool input_ok_ = false, output_ok_ = false;  // the parts of open_ that did open
+    std::uint64_t serial_ = 0;  // of the last switch asked for; a finished older one is stale
+    bool switching_ = false;
+    bool handled_while_switching_ = false;  // presses handled while the surface's lights waited
+    std::unique_ptr<PortWorker> ports_;     // before the inputs it may still be closing go
     int window_height_ = kHeightWithoutStatus;
 };
 

@@ -27,6 +27,7 @@ class MidiInputComponent : public MidiInputPort {
     void Open() override { input_.Open(); }
     void Start() override { input_.Start(); }
     void Close() override { input_.Close(); }
+    std::function<void()> Detach() override { return input_.Detach(); }
     int PendingCount() const override { return input_.PendingCount(); }
     std::unique_ptr<MidiInputEvent> TakeEvent() override;
     void SetOnMidiInput(std::function<void()> handler) override {

@@ -30,6 +30,9 @@ class MidiInputPort {
     virtual void Open() = 0;  // failure only through the state
     virtual void Start() = 0;
     virtual void Close() = 0;
+    // Stops reception and discards queued events at once; the step it returns closes the
+    // port and may run on another thread (none when nothing is open).
+    virtual std::function<void()> Detach() = 0;
     virtual int PendingCount() const = 0;
     virtual std::unique_ptr<MidiInputEvent> TakeEvent() = 0;  // none when the queue is empty
     // Called on the user-interface thread when events are waiting.
@@ -59,6 +62,8 @@ using MidiPortWatcher =
     std::function<std::unique_ptr<MidiPortWatch>(std::function<void()> changed)>;
 
 // Creates the input component; raises (e.g. "Invalid device ID") when no input port exists.
+// Made on the user-interface thread; it may then be opened on another thread before it is
+// handed back.
 using MidiInputFactory = std::function<std::unique_ptr<MidiInputPort>()>;
 
 // TMidiOutput as the main window uses it: MidiOutput1.

@@ -18,6 +18,10 @@ ProgramCore::ProgramCore(const ProgramServices& services)
               [this] { SetUpPatchGrid(core); },
               MidiPortsOf(services.midi),
               MidiPortWatcherOf(services.midi, services.ui),
+              services.port_worker
+                  ? std::function<std::unique_ptr<PortWorker>()>(
+                        [make = services.port_worker, &ui = services.ui] { return make(ui); })
+                  : nullptr,
           }),
       windows_(services.windows) {
     core.lj = &lj;

@@ -2,6 +2,8 @@
 // Everything the program owns apart from its windows, wired together: the core, the LJ
 // link, MIDI output, the device editor's state and the main window's logic.
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/main_window_core.h"
@@ -29,6 +31,9 @@ struct ProgramServices {
     // A link of its own for the thread that sends to LJ; none: sends wait on the
     // user-interface thread (tests with recording doubles).
     platform::WindowMessages* lj_sending = nullptr;
+    // Where MIDI ports are opened and closed (the program's: CreateThreadPortWorker); none:
+    // at once on the user-interface thread, for tests that need each step done on return.
+    std::function<std::unique_ptr<PortWorker>(platform::UiThread&)> port_worker = {};
 };
 
 class ProgramCore {

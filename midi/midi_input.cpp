@@ -132,6 +132,18 @@ void TMidiInput::Close() {
     Check(closed);
 }
 
+std::function<void()> TMidiInput::Detach() {
+    if (!open_) return {};
+    open_ = false;
+    Check(system_.ResetInput(handle_));
+    buffers_.clear();
+    callback_->ring = nullptr;
+    ring_.reset();
+    const platform::MidiHandle handle = handle_;
+    handle_ = 0;
+    return [&system = system_, handle] { system.CloseInput(handle); };
+}
+
 std::uint16_t TMidiInput::PendingCount() const {
     if (!open_ || !ring_) return 0;
     return static_cast<std::uint16_t>(

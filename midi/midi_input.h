@@ -65,6 +65,11 @@ class TMidiInput {
     // Stops and closes the port and discards queued events; does nothing when closed.
     void Close();
     bool IsOpen() const { return open_; }
+    // Close in two halves, for a caller that closes the port on another thread (closing
+    // may wait on the system): this stops reception and discards queued events at once, as
+    // Close does; the step it returns closes the port and may run on any one thread, also
+    // after the component is gone. None when closed. Raises as Close does.
+    std::function<void()> Detach();
 
     std::uint16_t PendingCount() const;
     // The oldest queued event, or null when closed or empty.

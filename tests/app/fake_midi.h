@@ -41,6 +41,12 @@ class FakeMidiInput : public MidiInputPort {
         open = started = false;
         queue.clear();
     }
+    std::function<void()> Detach() override {
+        if (!open) return {};
+        Close();
+        ++detached;
+        return [] {};
+    }
     int PendingCount() const override { return open ? static_cast<int>(queue.size()) : 0; }
     std::unique_ptr<MidiInputEvent> TakeEvent() override {
         if (!open || queue.empty()) return nullptr;
@@ -59,6 +65,7 @@ class FakeMidiInput : public MidiInputPort {
 
     bool open = false;
     bool started = false;
+    int detached = 0;
     std::string opened_name;
     std::deque<MidiInputEvent> queue;
     std::function<void()> on_input;
