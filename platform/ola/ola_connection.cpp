@@ -7,26 +7,47 @@
 #include <ola/network/SocketAddress.h>
 #pragma GCC diagnostic pop
 
+#include <unistd.h>
+
 namespace tessaro::platform::ola_client {
 
-bool OlaConnection::Open(std::uint16_t port, std::function<void()> on_closed) {
+void OlaConnection::Open(std::uint16_t port, std::chrono::milliseconds limit,
+                         std::function<void(bool)> on_opened, std::function<void()> on_closed) {
     Close();
-    // Loopback only: olad listens there, and nothing of ours goes further.
-    socket_.reset(ola::network::TCPSocket::Connect(
-        ola::network::IPV4SocketAddress(ola::network::IPV4Address::Loopback(), port)));
-    if (!socket_) return false;
-    socket_->SetNoDelay();
-    client_ = std::make_unique<ola::client::OlaClient>(socket_.get());
-    if (!client_->Setup()) {
-        client_.reset();
-        socket_.reset();
-        return false;
-    }
+    on_opened_ = std::move(on_opened);
     on_closed_ = std::move(on_closed);
-    close_handler_ = ola::NewSingleCallback(this, &OlaConnection::Closed);
-    client_->SetCloseHandler(close_handler_);
-    ss_.AddReadDescriptor(socket_.get());
-    return true;
+    connecting_ = true;
+    // Loopback only: olad listens there, and nothing of ours goes further.
+    connector_.Connect(ola::network::IPV4SocketAddress(ola::network::IPV4Address::Loopback(), port),
+                       ola::TimeInterval(static_cast<std::int64_t>(limit.count()) * 1000),
+                       ola::NewSingleCallback(this, &OlaConnection::Connected));
+}
+
+// From the connector: `fd` is the connected socket, or -1 with `error`.
+void OlaConnection::Connected(int fd, int) {
+    if (!connecting_) {
+        // Given up by Close: the callback of a cancelled connect.
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    connecting_ = false;
+    bool ok = false;
+    if (fd >= 0) {
+        socket_ = std::make_unique<ola::network::TCPSocket>(fd);
+        socket_->SetNoDelay();
+        client_ = std::make_unique<ola::client::OlaClient>(socket_.get());
+        if (client_->Setup()) {
+            close_handler_ = ola::NewSingleCallback(this, &OlaConnection::Closed);
+            client_->SetCloseHandler(close_handler_);
+            ss_.AddReadDescriptor(socket_.get());
+            ok = true;
+        } else {
+            client_.reset();
+            socket_.reset();
+        }
+    }
+    const std::function<void(bool)> opened = on_opened_;
+    if (opened) opened(ok);
 }
 
 void OlaConnection::Closed() {
@@ -36,6 +57,10 @@ void OlaConnection::Closed() {
 }
 
 void OlaConnection::Close() {
+    if (connecting_) {
+        connecting_ = false;
+        connector_.CancelAll();  // runs Connected, which now only closes what came
+    }
     closing_ = true;
     if (client_) {
         // Out of the select server while the socket still has its descriptor: once closed,

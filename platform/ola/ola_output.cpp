@@ -64,15 +64,29 @@ class OlaOutput::Worker {
         ss_.RegisterRepeatingTimeout(static_cast<unsigned>(options_.retry_period.count()),
                                      ola::NewCallback(this, &Worker::Tick));
         ss_.Run();
+        // Callbacks still queued (a close notice, mail) find the worker stopped and do
+        // nothing; they run here, while the connection they would look at still exists,
+        // not later from the select server's destructor.
+        stopped_ = true;
         connection_.Close();
+        ss_.DrainCallbacks();
     }
 
-    void Stop() { ss_.Terminate(); }
+    void Stop() {
+        stopped_ = true;
+        ss_.Terminate();
+    }
 
     void Connect() {
-        if (!connection_.Open(options_.port, [this] {
-                ss_.Execute(ola::NewSingleCallback(this, &Worker::Closed));
-            })) {
+        if (stopped_) return;
+        connection_.Open(
+            options_.port, options_.answer_limit, [this](bool ok) { Opened(ok); },
+            [this] { ss_.Execute(ola::NewSingleCallback(this, &Worker::Closed)); });
+    }
+
+    void Opened(bool ok) {
+        if (stopped_) return;
+        if (!ok) {
             SetState(UniverseState::NoDaemon);
             return;
         }
@@ -87,6 +101,7 @@ class OlaOutput::Worker {
     }
 
     void Closed() {
+        if (stopped_) return;
         connection_.Close();
         in_flight_ = false;
         SetState(UniverseState::NoDaemon);
@@ -94,6 +109,8 @@ class OlaOutput::Worker {
     }
 
     bool Tick() {
+        if (stopped_) return false;
+        if (connection_.connecting()) return true;
         if (!connection_.open()) {
             Connect();
         } else if (in_flight_ && Clock::now() - sent_at_ >= options_.answer_limit) {
@@ -107,12 +124,12 @@ class OlaOutput::Worker {
             const std::lock_guard lock(mailbox_mutex_);
             wake_queued_ = false;
         }
-        SendIfDue();
+        if (!stopped_) SendIfDue();
     }
 
     void FrameDue() {
         frame_timer_ = ola::thread::INVALID_TIMEOUT;
-        SendIfDue();
+        if (!stopped_) SendIfDue();
     }
 
     // One frame in flight at most, one per frame period at most, always the latest levels.
@@ -145,7 +162,7 @@ class OlaOutput::Worker {
 
     void Answered(const ola::client::Result& result) {
         in_flight_ = false;
-        if (!connection_.open()) return;
+        if (stopped_ || !connection_.open()) return;
         if (result.Success()) {
             ++answered_;
             SetState(UniverseState::Online);
@@ -170,6 +187,7 @@ class OlaOutput::Worker {
 
     // The worker thread's own.
     ola::io::SelectServer ss_;
+    bool stopped_ = false;
     ola_client::OlaConnection connection_{ss_};
     UniverseLevels frame_{};
     ola::DmxBuffer buffer_;
