@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <sstream>
 #include <vector>
 
@@ -65,7 +66,15 @@ void AlsaPortWatch::Run() {
         if (poll(fds.data(), fds.size(), -1) < 0) continue;
         if ((fds[0].revents & POLLIN) != 0) return;
         snd_seq_event_t* event = nullptr;
-        while (snd_seq_event_input(seq_, &event) >= 0 && event != nullptr) {
+        for (;;) {
+            const int got = snd_seq_event_input(seq_, &event);
+            if (got == -ENOSPC) {
+                // The sequencer dropped events while this thread was behind: what was
+                // announced meanwhile is unknown, so every port is read again.
+                ListAll();
+                continue;
+            }
+            if (got < 0 || event == nullptr) break;
             const snd_seq_addr_t& addr = event->data.addr;
             switch (event->type) {
                 case SND_SEQ_EVENT_PORT_START:
@@ -98,6 +107,7 @@ void AlsaPortWatch::Run() {
 }
 
 void AlsaPortWatch::ListAll() {
+    std::vector<std::uint64_t> seen;
     snd_seq_client_info_t* client = nullptr;
     snd_seq_port_info_t* port = nullptr;
     snd_seq_client_info_alloca(&client);
@@ -107,8 +117,15 @@ void AlsaPortWatch::ListAll() {
         const int c = snd_seq_client_info_get_client(client);
         snd_seq_port_info_set_client(port, c);
         snd_seq_port_info_set_port(port, -1);
-        while (snd_seq_query_next_port(seq_, port) >= 0) Look(c, snd_seq_port_info_get_port(port));
+        while (snd_seq_query_next_port(seq_, port) >= 0) {
+            const int p = snd_seq_port_info_get_port(port);
+            Look(c, p);
+            seen.push_back(KeyOf(c, p));
+            seen.push_back(KeyOf(c, p) | kWriteSide);
+        }
     }
+    // Ports whose end was among the lost events.
+    table_.RemoveAllBut(MidiBackEnd::Alsa, seen);
 }
 
 // The ports RtMidi lists, named as RtMidi names them ("client:port c:p"); the system
