@@ -35,7 +35,12 @@ struct OlaProbe::Impl {
 };
 
 OlaProbe::OlaProbe(std::uint16_t port) : impl_(new Impl) {
-    impl_->connection.Open(port);
+    bool done = false;
+    impl_->connection.Open(port, std::chrono::seconds(5), [&done](bool) { done = true; });
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done && std::chrono::steady_clock::now() < give_up) {
+        impl_->ss.RunOnce(ola::TimeInterval(0, 10000));
+    }
 }
 
 OlaProbe::~OlaProbe() {
