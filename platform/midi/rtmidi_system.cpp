@@ -87,6 +87,15 @@ bool FindPort(Port& port, const std::string& raw, unsigned& index) {
     return false;
 }
 
+// Clients of a server that went away, never closed (libjack can crash closing them), kept
+// reachable for the rest of the run: their threads may still look at them.
+void LeaveBehind(void* client) {
+    static auto* mutex = new std::mutex;
+    static auto* clients = new std::vector<void*>;
+    std::lock_guard lock(*mutex);
+    clients->push_back(client);
+}
+
 unsigned ShortLength(std::uint8_t status) {
     if (status >= 0xF4) return 1;
     if (status == 0xF1 || status == 0xF3) return 2;
@@ -276,14 +285,13 @@ class RtMidiSystem : public MidiSystem {
         std::lock_guard back_end(back_end_mutex_);
         std::lock_guard open(open_mutex_);
         for (auto& [handle, input] : open_inputs_) {
-            if (input->IsJack() && ServerGone(input->server))
-                left_behind_.push_back(input->AbandonJack());
+            if (input->IsJack() && ServerGone(input->server)) LeaveBehind(input->AbandonJack());
         }
         for (auto& [handle, output] : open_outputs_) LeaveIfGone(output->port, output->sink);
         for (auto& [api, client] : spare_outputs_) LeaveIfGone(client.port, client.sink);
         for (auto& [api, client] : spare_inputs_) LeaveIfGone(client.port, client.sink);
         if (spare_jack_input_ && ServerGone(spare_jack_input_server_))
-            left_behind_.push_back(spare_jack_input_.release());
+            LeaveBehind(spare_jack_input_.release());
     }
 
     MidiPresence* Presence() override { return &table_; }
@@ -321,7 +329,7 @@ class RtMidiSystem : public MidiSystem {
             input->server = spare_jack_input_server_;
             if (!input->OpenJack(client_name_, ref.raw)) {
                 if (ServerGone(input->server)) {
-                    left_behind_.push_back(input->AbandonJack());
+                    LeaveBehind(input->AbandonJack());
                 } else {
                     spare_jack_input_ = input->GiveBackJack();
                 }
@@ -384,7 +392,7 @@ class RtMidiSystem : public MidiSystem {
         std::lock_guard back_end(back_end_mutex_);
         if (input->IsJack()) {
             if (ServerGone(input->server)) {
-                left_behind_.push_back(input->AbandonJack());
+                LeaveBehind(input->AbandonJack());
             } else if (auto jack = input->GiveBackJack(); jack && jack->HasClient()) {
                 spare_jack_input_ = std::move(jack);
                 spare_jack_input_server_ = input->server;
@@ -525,8 +533,8 @@ class RtMidiSystem : public MidiSystem {
             if (it->second.sink->server == server) {
                 client = std::move(it->second);
             } else {
-                left_behind_.push_back(it->second.port.release());
-                left_behind_.push_back(it->second.sink.release());
+                LeaveBehind(it->second.port.release());
+                LeaveBehind(it->second.sink.release());
             }
             spare.erase(it);
         }
@@ -553,8 +561,8 @@ class RtMidiSystem : public MidiSystem {
     template <class Port>
     bool LeaveIfGone(std::unique_ptr<Port>& port, std::unique_ptr<ErrorSink>& sink) {
         if (!port || !sink || !ServerGone(sink->server)) return false;
-        left_behind_.push_back(port.release());
-        left_behind_.push_back(sink.release());
+        LeaveBehind(port.release());
+        LeaveBehind(sink.release());
         return true;
     }
     // Our own JACK input, with the client it kept from an earlier open of this server.
@@ -562,7 +570,7 @@ class RtMidiSystem : public MidiSystem {
         const std::uint64_t server = jack_watch_.Connections();
         std::unique_ptr<JackMidiIn> jack = std::move(spare_jack_input_);
         if (jack && spare_jack_input_server_ != server) {
-            left_behind_.push_back(jack.release());  // see Take
+            LeaveBehind(jack.release());  // see Take
         }
         spare_jack_input_server_ = server;
         return jack ? std::move(jack) : std::make_unique<JackMidiIn>();
@@ -624,13 +632,12 @@ class RtMidiSystem : public MidiSystem {
     std::mutex open_mutex_;
     std::map<MidiHandle, std::unique_ptr<InputPort>> open_inputs_;
     std::map<MidiHandle, std::unique_ptr<OutputPort>> open_outputs_;
-    // Under this one: the clients kept for later opens and those left behind.
+    // Under this one: the clients kept for later opens.
     std::mutex back_end_mutex_;
     std::map<RtMidi::Api, Client<RtMidiIn>> spare_inputs_;
     std::map<RtMidi::Api, Client<RtMidiOut>> spare_outputs_;
     std::unique_ptr<JackMidiIn> spare_jack_input_;
     std::uint64_t spare_jack_input_server_ = 0;
-    std::vector<void*> left_behind_;  // clients of a server that went away, never closed
 };
 
 }  // namespace
