@@ -69,8 +69,9 @@ int RunProgram(bool startup, bool jack, const std::string& folder, int argc, cha
     tessaro::platform::QtUiThread ui;
     tessaro::NoLinkWindowMessages windows;
     tessaro::DesktopShellOpen shell;
-    tessaro::TessaroProgram program(tessaro::ProgramServices{folder, *midi, ui, windows, messages},
-                                    shell);
+    tessaro::ProgramServices services{folder, *midi, ui, windows, messages};
+    services.port_worker = tessaro::CreateThreadPortWorker;  // as the program opens its ports
+    tessaro::TessaroProgram program(services, shell);
     program.Show();
     if (startup) {
         QTimer::singleShot(0, [&] {
