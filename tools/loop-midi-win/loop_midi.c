@@ -3,7 +3,8 @@
 //   TESSARO_LOOP_MIDI_PORT  the far end's port; unset, the driver offers no port at all
 //   TESSARO_LOOP_MIDI_NAME  both ports' name, "Tessaro loop" when unset
 // Each open connects to the far end and sends one byte, 'I' for the input, 'O' for the
-// output. The far end writes raw MIDI bytes to the input's connection (running status,
+// output; the open succeeds when the far end answers 'K' (a surface that is plugged in).
+// The far end writes raw MIDI bytes to the input's connection (running status,
 // real-time bytes anywhere, system exclusive across buffers) and reads from the output's
 // connection what the program sends. A connection the far end closes is a surface
 // unplugged: the input goes silent and the output's sends fail with MMSYSERR_NODRIVER.
@@ -23,8 +24,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-BOOL WINAPI DriverCallback(DWORD_PTR callback, DWORD flags, HDRVR device, DWORD msg,
-                           DWORD_PTR user, DWORD_PTR param1, DWORD_PTR param2);
+BOOL WINAPI DriverCallback(DWORD_PTR callback, DWORD flags, HDRVR device, DWORD msg, DWORD_PTR user,
+                           DWORD_PTR param1, DWORD_PTR param2);
 
 // ---- what the ports are
 
@@ -81,9 +82,13 @@ static SOCKET Connect(char role) {
         at.sin_port = htons((u_short)FarEndPort());
         at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         int one = 1;
+        DWORD answer_limit_ms = 10000;
+        char answer = 0;
         if (connect(s, (struct sockaddr*)&at, sizeof at) == 0 &&
             setsockopt(s, IPPROTO_TCP, TCP_NODELAY, (const char*)&one, sizeof one) == 0 &&
-            send(s, &role, 1, 0) == 1) {
+            setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, (const char*)&answer_limit_ms,
+                       sizeof answer_limit_ms) == 0 &&
+            send(s, &role, 1, 0) == 1 && recv(s, &answer, 1, 0) == 1 && answer == 'K') {
             return s;
         }
         closesocket(s);
@@ -127,7 +132,7 @@ typedef struct {
     HANDLE reader;
     HANDLE readable;  // the connection has data or was closed
     HANDLE stop;      // the port is closing
-    MIDIHDR* queue;  // lent buffers, oldest first
+    MIDIHDR* queue;   // lent buffers, oldest first
     BOOL started;
     DWORD start_time;
     BYTE running;  // running status, 0 after a system message
@@ -416,8 +421,10 @@ static DWORD SendShort(OutPort* port, DWORD message) {
         const int data = DataCount(first);
         if (data < 0) return MMSYSERR_INVALPARAM;
         count = 1 + data;
-        if (first < 0xF0) port->running = first;
-        else if (first < 0xF8) port->running = 0;
+        if (first < 0xF0)
+            port->running = first;
+        else if (first < 0xF8)
+            port->running = 0;
     } else {
         if (port->running == 0) return MMSYSERR_INVALPARAM;
         count = DataCount(port->running);  // running status: data bytes only
