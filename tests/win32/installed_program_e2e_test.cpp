@@ -4,6 +4,10 @@
 // LJ stand-in, fills the LJ command list from the stand-in when "Update" is clicked, and at
 // its end saves the show and tells LJ that its lists are released.
 //
+// With a control surface on the loop MIDI driver (installed into the prefix by the script),
+// the surface's presses and fader moves reach the stand-in as LJ commands and the DMX-in
+// record, and a page change sends the page's lights and fader positions back.
+//
 // Run by tools/wine/installer-e2e.sh after a silent install:
 //   TESSARO_INSTALLED_EXE=<Windows path of the installed tessaro.exe> win32_installed_e2e_tests
 // Clicks are posted mouse messages to the program's windows: Wine's null graphics driver
@@ -24,7 +28,9 @@
 #include "model/show.h"
 #include "platform/files/native_path.h"
 #include "platform/files/safe_file.h"
+#include "tests/support/core_fixture.h"
 #include "tests/win32/ljsim_win_process.h"
+#include "tests/win32/loop_midi_far_end.h"
 
 namespace tessaro::testing {
 namespace {
@@ -34,6 +40,7 @@ using namespace std::chrono_literals;
 
 constexpr wchar_t kMainCaption[] = L"Tessaro V2.1 - by the Tessaro authors";
 constexpr wchar_t kLjCommandListCaption[] = L"LJ commandlist";
+constexpr char kSurface[] = "Loop surface";
 
 // Waits for something that another process does, with a generous guard against a stuck
 // test (not a speed check).
@@ -105,18 +112,27 @@ class InstalledProgram : public ::testing::Test {
         show.fader(1, 1).position = 100;  // channel 5 at 200
         show.fader(2, 2).dmxpatch = 7;    // a fader that the device file defines
         show.fader(2, 2).position = 30;   // channel 7 at 60
+        // The surface's page 1: button 1 fires cue 12 and is lit, button 2 goes to page 2,
+        // fader 2 fires cuelist 3 above 100. Page 2: other lights and positions.
+        show.button(1, 1).press_action = Action("lj", "execcmd", "cue", "", "12", "Blackout");
+        show.button(1, 1).glow = 1;
+        show.button(1, 2).press_action = Action("intcmd", "pagechange", "2", "", "", "Page 2");
+        show.fader(1, 2).threshold_up = 100;
+        show.fader(1, 2).action_up = Action("lj", "execcmd", "cuelist", "", "3", "Act one");
+        show.button(2, 2).glow = 1;
+        show.fader(2, 1).position = 90;
         platform::WriteFileReplacing(show_path, show.bytes());
 
         TDeviceDef device{};
         device.faders.count = 3;
         device.faders.slot[0] = {176, 1, {}};
         device.faders.slot[1] = {176, 2, {}};
-        device.buttons.count = 2;
+        device.buttons.count = 3;
         device.buttons.slot[0] = {144, 60, {}};
+        device.buttons.slot[1] = {144, 61, {}};
         SaveDeviceFile(device, device_path);
 
         // The settings file beside the program, as the operator's last run left it.
-        Settings settings;
         settings.load_last_tessarofile = true;
         settings.last_tessarofile = show_path;
         settings.load_last_device = true;
@@ -145,6 +161,17 @@ class InstalledProgram : public ::testing::Test {
         if (HasFailure()) {
             std::cerr << "the stand-in received:\n" << seen.str();
         }
+    }
+
+    // Whether the surface received the short message since `from` (a byte offset).
+    bool SurfaceGot(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
+                    std::size_t from = 0) const {
+        const std::vector<std::uint8_t> got = surface->Received();
+        for (std::size_t i = 0; i + 2 < got.size(); ++i) {
+            if (got[i] == status && got[i + 1] == data1 && got[i + 2] == data2 && i >= from)
+                return true;
+        }
+        return false;
     }
 
     void StartProgram() {
@@ -176,6 +203,8 @@ class InstalledProgram : public ::testing::Test {
     fs::path work;
     std::string show_path, device_path, lists_path;
     Show show;
+    Settings settings;
+    std::unique_ptr<LoopMidiFarEnd> surface;  // made before the program starts
     std::unique_ptr<LjSimWinProcess> sim;
     PROCESS_INFORMATION tessaro{};
     std::ostringstream seen;
@@ -244,7 +273,60 @@ TEST_F(InstalledProgram, StartsWithTheShowFeedsLjUpdatesItsListsAndEndsAsTheOper
     const auto saved = platform::ReadFilePrefix(show_path, kShowImageSize);
     EXPECT_TRUE(std::equal(saved.begin(), saved.end(), show.bytes().begin()))
         << "autosave wrote the show back";
-    // No MIDI port under Wine: the reset of the controller has nowhere to go.
+    // No surface in this run: the reset of the controller has nowhere to go.
+}
+
+// The surface on the loop driver, played through the installed program: the program
+// opens both its ports (the MIDI status then reads "Connected"), shows page 1 on the
+// surface, and turns presses and fader moves into LJ's commands and DMX-in records.
+TEST_F(InstalledProgram, TheSurfacesPressesAndFadersReachLjAndAPageChangeComesBack) {
+    settings.device = kSurface;
+    settings.disableout = false;
+    SettingsFile(platform::Utf8FromPath(program.parent_path())).Save(settings);
+    surface = std::make_unique<LoopMidiFarEnd>(kSurface);
+    ASSERT_TRUE(surface->listening());
+    sim = std::make_unique<LjSimWinProcess>(std::vector<std::string>{"--lists", lists_path});
+    ASSERT_TRUE(sim->started());
+    ASSERT_TRUE(WaitFor([] { return FindWindowA("TLJMainForm", nullptr) != nullptr; }));
+    StartProgram();
+
+    // Both ports open: the program's MIDI status is "Connected" only when both opened.
+    ASSERT_TRUE(WaitFor([&] {
+        return surface->InputConnections() == 1 && surface->OutputConnections() == 1;
+    })) << "the program did not open the surface's ports";
+    ASSERT_TRUE(WaitFor([&] { return SurfaceGot(176, 1, 100) && SurfaceGot(144, 60, 127); }))
+        << "page 1 never reached the surface";
+    ASSERT_TRUE(NextLine([](const std::string& l) { return l.starts_with("copydata 268 1088 "); }))
+        << "LJ was never found";
+
+    std::size_t mark = surface->Received().size();
+    ASSERT_TRUE(surface->Play({144, 60, 127}));
+    EXPECT_TRUE(NextLine([](const std::string& l) { return l == "message 2026 12 1"; }))
+        << "the cue never reached LJ";
+    EXPECT_TRUE(WaitFor([&] { return SurfaceGot(144, 60, 127, mark); }))
+        << "the button's light did not come back";
+
+    ASSERT_TRUE(surface->Play({176, 1, 64}));  // channel 5 to 128
+    EXPECT_TRUE(NextLine([](const std::string& l) {
+        return l.starts_with("copydata 268 1088 ") && ChannelOf(l, 5) == 128;
+    })) << "the fader's level never reached the DMX-in record";
+    ASSERT_TRUE(surface->Play({176, 2, 64}));  // 2 x 64 = 128 > 100
+    EXPECT_TRUE(NextLine([](const std::string& l) { return l == "message 2025 3 1"; }))
+        << "the fader's cuelist never reached LJ";
+
+    mark = surface->Received().size();
+    ASSERT_TRUE(surface->Play({144, 61, 127}));  // to page 2
+    EXPECT_TRUE(WaitFor([&] {
+        return SurfaceGot(176, 1, 90, mark) && SurfaceGot(176, 2, 30, mark) &&
+               SurfaceGot(144, 60, 0, mark) && SurfaceGot(144, 61, 127, mark);
+    })) << "page 2 did not reach every fader and light";
+    // The ports stayed open throughout.
+    EXPECT_EQ(surface->InputConnections(), 1);
+    EXPECT_EQ(surface->OutputConnections(), 1);
+
+    PostMessageW(VisibleWindow(kMainCaption), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_EQ(WaitForSingleObject(tessaro.hProcess, 60000), WAIT_OBJECT_0)
+        << "the program did not end";
 }
 
 }  // namespace

@@ -34,7 +34,11 @@ LoopMidiFarEnd::~LoopMidiFarEnd() {
     stop_ = true;
     if (server_.joinable()) server_.join();
     Unplug();
-    if (listener_ != kNone) closesocket(listener_);
+    if (listener_ != kNone) {
+        closesocket(listener_);
+        SetEnvironmentVariableA("TESSARO_LOOP_MIDI_PORT", nullptr);
+        SetEnvironmentVariableA("TESSARO_LOOP_MIDI_NAME", nullptr);
+    }
     WSACleanup();
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows installer end to end under Wine: installs tessaro-<version>-win64.exe silently
 # into a fresh prefix, checks the start-menu entry and the uninstaller, runs the installed
-# program against the LJ stand-in (win32_installed_e2e_tests), then uninstalls silently.
+# program against the LJ stand-in and a control surface on the loop MIDI driver
+# (win32_installed_e2e_tests), then uninstalls silently.
 #   tools/wine/installer-e2e.sh <Windows build folder, packed with cpack>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -34,6 +35,10 @@ link=$(find "$drive_c" -path '*Start Menu/Programs/Tessaro*' -iname 'Tessaro.lnk
 echo "installed: $(ls "$installed" | tr '\n' ' '); start menu: ${link#"$drive_c"/}"
 # Nothing but the program: no DLL beside it.
 if ls "$installed" | grep -qi '\.dll$'; then fail "DLLs beside the program"; fi
+
+# The surface's driver goes into the prefix's system32, where Wine looks for the audio
+# driver that the prefix names: nothing is added beside the program.
+cp "$dir/tests/win32/winetessaroloop.drv" "$drive_c/windows/system32/"
 
 TESSARO_INSTALLED_EXE="$target\\tessaro.exe" \
   "$wine" "$dir/tests/win32/win32_installed_e2e_tests.exe"
