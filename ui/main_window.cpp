@@ -72,6 +72,8 @@ TForm1::TForm1(MainWindowCore& app, platform::ShellOpen& shell, QWidget* parent)
     BuildTopPanel(client);
     BuildStatusLineAndFooter(client);
     BuildStatusPanels(client);
+    // The menu bar's height is known for sure once the window is laid out on its screen.
+    client->installEventFilter(this);
     setFixedSize(kMainWindowWidth, kHeightWithoutStatus);
 
     BindStatusFields();
@@ -192,8 +194,6 @@ void TForm1::BuildStatusLineAndFooter(QWidget* client) {
 }
 
 void TForm1::BuildStatusPanels(QWidget* client) {
-    // Below the line that the shorter window height cuts off.
-    const int top = kHeightWithoutStatus - menuBar()->sizeHint().height() + 2;
     const int height = kRowHeight * 5 + 6;
     enum class Place { Beside, Below, Elided };  // where a field stands from its caption
     struct Row {
@@ -294,7 +294,8 @@ void TForm1::BuildStatusPanels(QWidget* client) {
         frame->setObjectName(p.name);
         frame->setFrameShape(QFrame::StyledPanel);
         frame->setFont(panel_font);
-        frame->setGeometry(x, top, widths[static_cast<std::size_t>(i)], height);
+        frame->setGeometry(x, 0, widths[static_cast<std::size_t>(i)], height);
+        status_panels_.push_back(frame);
         auto* grid = new QGridLayout(frame);
         grid->setContentsMargins(kMargin, 2, kMargin, 2);
         grid->setSpacing(0);
@@ -326,6 +327,22 @@ void TForm1::BuildStatusPanels(QWidget* client) {
         grid->setRowStretch(row, 1);
         x += widths[static_cast<std::size_t>(i)] + kTabAreaLeft;
     }
+    PlaceStatusPanels();
+}
+
+// Below the line that the shorter window height cuts off, counted from the window's top:
+// the central widget begins below the menu bar, whose height on some desktops (Windows'
+// fonts under Wine) is only final once the window is on the screen.
+void TForm1::PlaceStatusPanels() {
+    const int menu = centralWidget() != nullptr && centralWidget()->y() > 0
+                         ? centralWidget()->y()
+                         : menuBar()->sizeHint().height();
+    for (QWidget* panel : status_panels_) panel->move(panel->x(), kHeightWithoutStatus + 2 - menu);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == centralWidget() && event->type() == QEvent::Move) PlaceStatusPanels();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::BindStatusFields() {

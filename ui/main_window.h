@@ -62,6 +62,7 @@ class TForm1 : public QMainWindow, public MainWindowView {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void BuildMenus();
@@ -69,6 +70,7 @@ class TForm1 : public QMainWindow, public MainWindowView {
     void BuildTopPanel(QWidget* client);
     void BuildStatusLineAndFooter(QWidget* client);
     void BuildStatusPanels(QWidget* client);
+    void PlaceStatusPanels();
     void BindStatusFields();
     void RefreshStatusTexts();
     void Bring(QWidget* window);
@@ -92,6 +94,7 @@ class TForm1 : public QMainWindow, public MainWindowView {
     QTimer Timer1;
     QTimer tim_device_watch;
     std::vector<StatusField> status_fields_;
+    std::vector<QWidget*> status_panels_;
     FrameRedraw status_redraw_{[this] { RefreshStatusTexts(); }};
     bool exiting_ = false;
 };

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFrame>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +213,36 @@ TEST_F(Program, EveryStatusPanelTextFitsItsLabelInAWideDesktopFont) {
         << "the panels keep a font too wide for the window";
     ExpectEveryStatusPanelTextFits(form);
     QApplication::setFont(before);
+}
+
+// The status panels stand whole inside the window, below the line the shorter window cuts
+// off, every row of their texts inside their frames.
+void ExpectTheStatusPanelsWhole(TForm1& form) {
+    for (const char* name : {"pnl_midi_status", "pnl_lj_status", "pnl_application_status"}) {
+        auto* panel = form.findChild<QFrame*>(name);
+        ASSERT_NE(panel, nullptr) << name;
+        const QRect in_window(panel->mapTo(&form, QPoint(0, 0)), panel->size());
+        EXPECT_GE(in_window.top(), 500) << name << " shows in the shorter window";
+        EXPECT_LE(in_window.bottom(), form.height() - 1) << name << " is cut by the window";
+        for (auto* label : panel->findChildren<QLabel*>()) {
+            EXPECT_GE(label->height(), label->sizeHint().height())
+                << name << ": \"" << label->text().toStdString() << "\" is squeezed";
+            EXPECT_TRUE(panel->contentsRect().contains(
+                QRect(label->mapTo(panel, QPoint(0, 0)), label->size())))
+                << name << ": \"" << label->text().toStdString() << "\" runs out of its frame";
+        }
+    }
+}
+
+// Where the desktop's menu bar ends up taller than it first said (its style applied once
+// the window is on the screen, as under Wine), the panels still stand whole in the window.
+TEST_F(Program, TheStatusPanelsStayWholeUnderAMenuBarTallerThanItFirstSaid) {
+    TForm1& form = Start("[view]\nview_showstatus=1\n").main_window();
+    const int first = form.menuBar()->height();
+    form.menuBar()->setStyleSheet("QMenuBar { padding: 6px; }");
+    EXPECT_EVENTUALLY_EQ(form.centralWidget()->y(), form.menuBar()->height());
+    ASSERT_GT(form.menuBar()->height(), first);
+    ExpectTheStatusPanelsWhole(form);
 }
 
 // A page label too long for its place is cut, and the tooltip shows the whole text; the
