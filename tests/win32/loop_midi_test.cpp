@@ -46,10 +46,10 @@ std::ostream& operator<<(std::ostream& out, const Event& e) {
 class LoopMidi : public ::testing::Test {
   protected:
     void SetUp() override {
-        far = &FarEnd();
-        ASSERT_TRUE(far->listening());
-        far->PlugIn();
-        far->ClearReceived();
+        far_end = &FarEnd();
+        ASSERT_TRUE(far_end->listening());
+        far_end->PlugIn();
+        far_end->ClearReceived();
         ASSERT_EQ(system.InputCount(), 1u) << "the loop driver is not installed";
         ASSERT_EQ(system.OutputCount(), 1u);
     }
@@ -91,7 +91,7 @@ class LoopMidi : public ::testing::Test {
             [&] { return events.size() >= short_events && sysex.size() >= sysex_blocks; }, 60s);
     }
 
-    LoopMidiFarEnd* far = nullptr;
+    LoopMidiFarEnd* far_end = nullptr;
     Win32MidiSystem system;
     TestUiThread ui;
     std::vector<Event> events;
@@ -126,7 +126,7 @@ TEST_F(LoopMidi, ShortMessagesArriveInOrderThroughRunningStatusAndRealTimeBytes)
             want.push_back({status, d1, two ? d2 : std::uint8_t{0}});
         }
     }
-    ASSERT_TRUE(far->Play(bytes));
+    ASSERT_TRUE(far_end->Play(bytes));
     ASSERT_TRUE(Received(want.size()));
     EXPECT_EQ(events, want);
     EXPECT_TRUE(std::is_sorted(timestamps.begin(), timestamps.end()));
@@ -143,8 +143,8 @@ TEST_F(LoopMidi, ShortMessagesArriveInOrderThroughRunningStatusAndRealTimeBytes)
     }
     output->SendShort(0xC4, 9, 0);  // one data byte
     sent.insert(sent.end(), {0xC4, 9});
-    ASSERT_TRUE(far->WaitReceived(sent.size()));
-    EXPECT_EQ(far->Received(), sent);
+    ASSERT_TRUE(far_end->WaitReceived(sent.size()));
+    EXPECT_EQ(far_end->Received(), sent);
     input->Close();
     EXPECT_TRUE(output->Close());
 }
@@ -164,8 +164,8 @@ TEST_F(LoopMidi, SystemExclusiveLongerThanABufferComesInPiecesAndTheBuffersAreLe
     for (int round = 0; round < 5; ++round) {
         const Bytes message = SysexMessage(3 * kSize + 8, round);
         const std::size_t before = sysex.size();
-        ASSERT_TRUE(far->Play(message));
-        ASSERT_TRUE(far->Play({0x90, 60, static_cast<std::uint8_t>(round + 1)}));
+        ASSERT_TRUE(far_end->Play(message));
+        ASSERT_TRUE(far_end->Play({0x90, 60, static_cast<std::uint8_t>(round + 1)}));
         ASSERT_TRUE(Received(static_cast<std::size_t>(round) + 1, before + 4)) << "round " << round;
         Bytes joined;
         for (std::size_t i = before; i < sysex.size(); ++i) {
@@ -178,7 +178,7 @@ TEST_F(LoopMidi, SystemExclusiveLongerThanABufferComesInPiecesAndTheBuffersAreLe
     EXPECT_EQ(sysex.size(), 20u);
     // A message cut short by a status byte still hands back what came.
     const std::size_t before = sysex.size();
-    ASSERT_TRUE(far->Play({0xF0, 1, 2, 3, 0x91, 5, 6}));
+    ASSERT_TRUE(far_end->Play({0xF0, 1, 2, 3, 0x91, 5, 6}));
     ASSERT_TRUE(Received(6, before + 1));
     EXPECT_EQ(sysex.back(), (Bytes{0xF0, 1, 2, 3}));
     EXPECT_EQ(events.back(), (Event{0x91, 5, 6}));
@@ -195,8 +195,8 @@ TEST_F(LoopMidi, SystemExclusiveLongerThanABufferComesInPiecesAndTheBuffersAreLe
     output->SendShort(0x80, 60, 0);
     Bytes want = block;
     want.insert(want.end(), {0x80, 60, 0});
-    ASSERT_TRUE(far->WaitReceived(want.size()));
-    EXPECT_EQ(far->Received(), want);
+    ASSERT_TRUE(far_end->WaitReceived(want.size()));
+    EXPECT_EQ(far_end->Received(), want);
     EXPECT_TRUE(ui.RunUntil([&] { return done == 1; }, 30s));
     EXPECT_TRUE(output->Close());
 }
@@ -209,7 +209,7 @@ TEST_F(LoopMidi, ABurstOfFiveThousandMessagesWhileTheUserInterfaceThreadIsBusyLo
         bytes.push_back(static_cast<std::uint8_t>(i % 128));
         bytes.push_back(static_cast<std::uint8_t>(i / 128));
     }
-    ASSERT_TRUE(far->Play(bytes));
+    ASSERT_TRUE(far_end->Play(bytes));
     // The user-interface thread is busy: nothing is taken until the whole burst is queued.
     const auto deadline = std::chrono::steady_clock::now() + 60s;
     while (input->PendingCount() < kBurst && std::chrono::steady_clock::now() < deadline)
@@ -236,7 +236,7 @@ TEST_F(LoopMidi, ThePortClosesWhileDataFlowsWithoutHangingOrLosingItsBuffers) {
             chunk.insert(chunk.end(), {60, static_cast<std::uint8_t>(i % 128)});
         const Bytes message = SysexMessage(100, 1);
         chunk.insert(chunk.end(), message.begin(), message.end());
-        while (!stop) far->Play(chunk, 50ms);
+        while (!stop) far_end->Play(chunk, 50ms);
     });
     for (int cycle = 0; cycle < 20; ++cycle) {
         events.clear();
@@ -251,18 +251,18 @@ TEST_F(LoopMidi, ThePortClosesWhileDataFlowsWithoutHangingOrLosingItsBuffers) {
     }
     stop = true;
     surface.join();
-    EXPECT_GE(far->InputConnections(), 20);
+    EXPECT_GE(far_end->InputConnections(), 20);
 }
 
 TEST_F(LoopMidi, ASurfaceUnpluggedFailsTheSendsWithTheSystemsTextAndOpensNoMore) {
     auto input = OpenInput();
     auto output = OpenOutput();
-    ASSERT_TRUE(far->Play({0x90, 60, 127}));
+    ASSERT_TRUE(far_end->Play({0x90, 60, 127}));
     ASSERT_TRUE(Received(1));
     output->SendShort(0x90, 60, 127);
-    ASSERT_TRUE(far->WaitReceived(3));
+    ASSERT_TRUE(far_end->WaitReceived(3));
 
-    far->Unplug();
+    far_end->Unplug();
     // Feedback to the surface fails with the system's own text, which the program shows.
     const std::string gone = output->ErrorText(mr::kNoDriver);
     EXPECT_NE(gone, kErrorOutOfRange);
@@ -293,11 +293,11 @@ TEST_F(LoopMidi, ASurfaceUnpluggedFailsTheSendsWithTheSystemsTextAndOpensNoMore)
     EXPECT_FALSE(output->Open());
     EXPECT_EQ(output->Error(), mr::kNoDriver);
 
-    far->PlugIn();
+    far_end->PlugIn();
     events.clear();
     input = OpenInput();
     ASSERT_TRUE(input->IsOpen());
-    ASSERT_TRUE(far->Play({0x80, 60, 0}));
+    ASSERT_TRUE(far_end->Play({0x80, 60, 0}));
     ASSERT_TRUE(Received(1));
     EXPECT_EQ(events.front(), (Event{0x80, 60, 0}));
     input->Close();
