@@ -319,9 +319,14 @@ MidiResult Win32MidiSystem::SendLong(MidiHandle handle, SysexBuffer* buffer) {
 MidiResult Win32MidiSystem::CloseOutput(MidiHandle handle) {
     OutputPort* port = FindOutput(handle);
     if (port == nullptr) return Result(midiOutClose(nullptr));
+    // A port refuses to close while a block is still going out (MIDIERR_STILLPLAYING):
+    // the reset hands every such block back at once. Only then, as it also silences every
+    // note the surface was sent.
+    const bool out = std::any_of(port->blocks.begin(), port->blocks.end(),
+                                 [](const auto& block) { return !block->done.load(); });
+    if (out) midiOutReset(port->handle);
     port->Sweep();
-    const MMRESULT result =
-        midiOutClose(port->handle);  // MIDIERR_STILLPLAYING while blocks are out
+    const MMRESULT result = midiOutClose(port->handle);
     if (result != MMSYSERR_NOERROR) return Result(result);
     {
         std::lock_guard lock(mutex_);

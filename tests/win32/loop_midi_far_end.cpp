@@ -128,6 +128,11 @@ int LoopMidiFarEnd::OutputConnections() const {
     return output_connections_;
 }
 
+int LoopMidiFarEnd::OpenOutputs() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(outputs_.size());
+}
+
 std::vector<std::uint8_t> LoopMidiFarEnd::Received() const {
     std::lock_guard lock(mutex_);
     return received_;

@@ -39,6 +39,8 @@ class LoopMidiFarEnd {
                       std::chrono::milliseconds limit = std::chrono::seconds(30));
     void ClearReceived();
     int OutputConnections() const;
+    // Output ports open now.
+    int OpenOutputs() const;
 
     // The surface unplugged: every connection closed, and no new one taken until it is
     // plugged in again.

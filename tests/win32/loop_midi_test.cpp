@@ -226,32 +226,61 @@ TEST_F(LoopMidi, ABurstOfFiveThousandMessagesWhileTheUserInterfaceThreadIsBusyLo
     input->Close();
 }
 
+// Plays `chunk` to the input over and over, on its own thread, until it goes.
+class Stream {
+  public:
+    Stream(LoopMidiFarEnd& far_end, Bytes chunk)
+        : thread_([this, &far_end, chunk = std::move(chunk)] {
+              while (!stop_) far_end.Play(chunk, 50ms);
+          }) {}
+    ~Stream() {
+        stop_ = true;
+        thread_.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 TEST_F(LoopMidi, ThePortClosesWhileDataFlowsWithoutHangingOrLosingItsBuffers) {
-    // The surface plays on without pause: notes, and system-exclusive messages longer than
-    // the two buffers lent, so that buffers are out when each close comes.
-    std::atomic<bool> stop{false};
-    std::thread surface([&] {
+    {
+        // The surface plays on without pause: notes, and system-exclusive messages longer
+        // than the two buffers lent, so that buffers are out when each close comes.
         Bytes chunk{0x90};
         for (int i = 0; i < 200; ++i)
             chunk.insert(chunk.end(), {60, static_cast<std::uint8_t>(i % 128)});
         const Bytes message = SysexMessage(100, 1);
         chunk.insert(chunk.end(), message.begin(), message.end());
-        while (!stop) far_end->Play(chunk, 50ms);
-    });
-    for (int cycle = 0; cycle < 20; ++cycle) {
-        events.clear();
-        auto input = OpenInput(32, 2);
-        ASSERT_TRUE(input->IsOpen()) << "cycle " << cycle;
-        ASSERT_TRUE(Received(50)) << "cycle " << cycle;
-        EXPECT_NO_THROW(input->Close()) << "cycle " << cycle;
-        // Whatever the driver still reports after the close reaches no one.
-        ui.Drain();
-        EXPECT_EQ(input->PendingCount(), 0);
-        if (cycle % 2 == 1) input.reset();  // and the component may go at once
+        Stream stream(*far_end, chunk);
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            events.clear();
+            auto input = OpenInput(32, 2);
+            ASSERT_TRUE(input->IsOpen()) << "cycle " << cycle;
+            ASSERT_TRUE(Received(50)) << "cycle " << cycle;
+            EXPECT_NO_THROW(input->Close()) << "cycle " << cycle;
+            // Whatever the driver still reports after the close reaches no one.
+            ui.Drain();
+            EXPECT_EQ(input->PendingCount(), 0);
+            if (cycle % 2 == 1) input.reset();  // and the component may go at once
+        }
     }
-    stop = true;
-    surface.join();
     EXPECT_GE(far_end->InputConnections(), 20);
+
+    // Out: a block still on the wire when the port closes comes back, and the port closes.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        auto output = OpenOutput();
+        int done = 0;
+        output->Onmidioutput = [&] { ++done; };
+        const Bytes block = SysexMessage(2000, cycle);  // about 0.6 s at the wire's speed
+        output->SendLong(block.data(), static_cast<std::uint16_t>(block.size()));
+        bool closed = false;
+        EXPECT_NO_THROW(closed = output->Close()) << "cycle " << cycle;
+        EXPECT_TRUE(closed);
+        EXPECT_TRUE(ui.RunUntil([&] { return done == 1; }, 30s)) << "the block never came back";
+        EXPECT_TRUE(ui.RunUntil([&] { return far_end->OpenOutputs() == 0; }, 30s))
+            << "the port stayed open";
+    }
 }
 
 TEST_F(LoopMidi, ASurfaceUnpluggedFailsTheSendsWithTheSystemsTextAndOpensNoMore) {

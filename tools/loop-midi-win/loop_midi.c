@@ -6,8 +6,10 @@
 // output; the open succeeds when the far end answers 'K' (a surface that is plugged in).
 // The far end writes raw MIDI bytes to the input's connection (running status,
 // real-time bytes anywhere, system exclusive across buffers) and reads from the output's
-// connection what the program sends. A connection the far end closes is a surface
-// unplugged: the input goes silent and the output's sends fail with MMSYSERR_NODRIVER.
+// connection what the program sends; system-exclusive blocks go out at the wire's speed
+// and are reported sent later, from the port's own thread. A connection the far end closes
+// is a surface unplugged: the input goes silent and the output's sends fail with
+// MMSYSERR_NODRIVER.
 //
 // Wine 8.0's mmdevapi loads it as the audio driver named "tessaroloop" in
 // HKCU\Software\Wine\Drivers "Audio" (it offers no audio endpoint), and winmm takes its
@@ -375,13 +377,25 @@ DWORD WINAPI midMessage(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR param1, DWO
 
 // ---- output
 
+// System-exclusive blocks go out on the port's own thread at the wire's speed (31,250 baud,
+// 3,125 bytes a second), and come back through MOM_DONE when sent, as a real port's do: a
+// block is still out for a while after midiOutLongMsg returns. A short message waits for
+// the blocks before it.
+enum { kChunk = 32, kChunkMs = 10 };
+
 typedef struct {
-    CRITICAL_SECTION lock;  // the connection
+    CRITICAL_SECTION lock;     // the connection and the queue
+    CRITICAL_SECTION sending;  // held by the sender while it sends a block
     MIDIOPENDESC desc;
     DWORD flags;
     SOCKET sock;
     BYTE running;
     BOOL gone;
+    MIDIHDR* queue;  // blocks not yet sent, oldest first
+    volatile LONG abort;
+    HANDLE sender;
+    HANDLE wake;
+    HANDLE stop;
 } OutPort;
 
 // The far end's close shows as a readable connection with nothing to read.
@@ -412,6 +426,13 @@ static DWORD Send(OutPort* port, const char* bytes, int count) {
     return gone ? MMSYSERR_NODRIVER : MMSYSERR_NOERROR;
 }
 
+static BOOL QueueEmpty(OutPort* port) {
+    EnterCriticalSection(&port->lock);
+    const BOOL empty = port->queue == NULL;
+    LeaveCriticalSection(&port->lock);
+    return empty;
+}
+
 static DWORD SendShort(OutPort* port, DWORD message) {
     char bytes[3] = {(char)(message & 0xFF), (char)((message >> 8) & 0xFF),
                      (char)((message >> 16) & 0xFF)};
@@ -429,7 +450,51 @@ static DWORD SendShort(OutPort* port, DWORD message) {
         if (port->running == 0) return MMSYSERR_INVALPARAM;
         count = DataCount(port->running);  // running status: data bytes only
     }
+    while (!QueueEmpty(port)) Sleep(1);
     return Send(port, bytes, count);
+}
+
+// Sends the block at the wire's speed; false when a reset stopped it.
+static BOOL SendPaced(OutPort* port, const MIDIHDR* header) {
+    for (DWORD at = 0; at < header->dwBufferLength; at += kChunk) {
+        if (port->abort) return FALSE;
+        if (at > 0) Sleep(kChunkMs);
+        const DWORD left = header->dwBufferLength - at;
+        // A surface that is gone takes nothing: the block is done all the same.
+        if (Send(port, header->lpData + at, (int)(left < kChunk ? left : kChunk)) !=
+            MMSYSERR_NOERROR)
+            return TRUE;
+    }
+    return TRUE;
+}
+
+static void BlockDone(OutPort* port, MIDIHDR* header) {
+    header->dwFlags &= ~MHDR_INQUEUE;
+    header->dwFlags |= MHDR_DONE;
+    Notify(&port->desc, port->flags, MOM_DONE, (DWORD_PTR)header, 0);
+}
+
+static DWORD WINAPI SendBlocks(void* arg) {
+    OutPort* port = (OutPort*)arg;
+    HANDLE events[2] = {port->stop, port->wake};
+    while (WaitForMultipleObjects(2, events, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
+        for (;;) {
+            EnterCriticalSection(&port->sending);
+            EnterCriticalSection(&port->lock);
+            MIDIHDR* header = port->queue;
+            LeaveCriticalSection(&port->lock);
+            const BOOL sent = header != NULL && SendPaced(port, header);
+            if (sent) {
+                EnterCriticalSection(&port->lock);
+                port->queue = header->lpNext;
+                LeaveCriticalSection(&port->lock);
+                BlockDone(port, header);
+            }
+            LeaveCriticalSection(&port->sending);
+            if (!sent) break;
+        }
+    }
+    return 0;
 }
 
 static DWORD SendLong(OutPort* port, MIDIHDR* header, DWORD_PTR size) {
@@ -437,12 +502,38 @@ static DWORD SendLong(OutPort* port, MIDIHDR* header, DWORD_PTR size) {
         return MMSYSERR_INVALPARAM;
     if (!(header->dwFlags & MHDR_PREPARED)) return MIDIERR_UNPREPARED;
     if (header->dwFlags & MHDR_INQUEUE) return MIDIERR_STILLPLAYING;
-    header->dwFlags &= ~MHDR_DONE;
-    const DWORD result = Send(port, header->lpData, (int)header->dwBufferLength);
-    if (result != MMSYSERR_NOERROR) return result;
-    port->running = 0;
-    header->dwFlags |= MHDR_DONE;
-    Notify(&port->desc, port->flags, MOM_DONE, (DWORD_PTR)header, 0);
+    EnterCriticalSection(&port->lock);
+    if (!port->gone && FarEndGone(port->sock)) port->gone = TRUE;
+    const BOOL gone = port->gone;
+    if (!gone) {
+        header->dwFlags |= MHDR_INQUEUE;
+        header->dwFlags &= ~MHDR_DONE;
+        header->lpNext = NULL;
+        MIDIHDR** tail = &port->queue;
+        while (*tail != NULL) tail = &(*tail)->lpNext;
+        *tail = header;
+        port->running = 0;
+    }
+    LeaveCriticalSection(&port->lock);
+    if (gone) return MMSYSERR_NODRIVER;
+    SetEvent(port->wake);
+    return MMSYSERR_NOERROR;
+}
+
+// Every block not yet sent comes back at once, the one going out cut short.
+static DWORD ResetOutput(OutPort* port) {
+    InterlockedExchange(&port->abort, 1);
+    EnterCriticalSection(&port->sending);
+    for (;;) {
+        EnterCriticalSection(&port->lock);
+        MIDIHDR* header = port->queue;
+        if (header != NULL) port->queue = header->lpNext;
+        LeaveCriticalSection(&port->lock);
+        if (header == NULL) break;
+        BlockDone(port, header);
+    }
+    InterlockedExchange(&port->abort, 0);
+    LeaveCriticalSection(&port->sending);
     return MMSYSERR_NOERROR;
 }
 
@@ -458,15 +549,36 @@ static DWORD OpenOutput(DWORD_PTR* instance, const MIDIOPENDESC* desc, DWORD fla
         return MMSYSERR_NODRIVER;
     }
     InitializeCriticalSection(&port->lock);
+    InitializeCriticalSection(&port->sending);
+    port->wake = CreateEventW(NULL, FALSE, FALSE, NULL);
+    port->stop = CreateEventW(NULL, TRUE, FALSE, NULL);
+    if (port->wake != NULL && port->stop != NULL)
+        port->sender = CreateThread(NULL, 0, SendBlocks, port, 0, NULL);
+    if (port->sender == NULL) {
+        Disconnect(port->sock);
+        if (port->wake != NULL) CloseHandle(port->wake);
+        if (port->stop != NULL) CloseHandle(port->stop);
+        DeleteCriticalSection(&port->sending);
+        DeleteCriticalSection(&port->lock);
+        free(port);
+        return MMSYSERR_NOMEM;
+    }
     *instance = (DWORD_PTR)port;
     Notify(&port->desc, port->flags, MOM_OPEN, 0, 0);
     return MMSYSERR_NOERROR;
 }
 
 static DWORD CloseOutput(OutPort* port) {
+    if (!QueueEmpty(port)) return MIDIERR_STILLPLAYING;
+    SetEvent(port->stop);
+    WaitForSingleObject(port->sender, INFINITE);
+    CloseHandle(port->sender);
+    CloseHandle(port->wake);
+    CloseHandle(port->stop);
     shutdown(port->sock, SD_BOTH);
     Disconnect(port->sock);
     Notify(&port->desc, port->flags, MOM_CLOSE, 0, 0);
+    DeleteCriticalSection(&port->sending);
     DeleteCriticalSection(&port->lock);
     free(port);
     return MMSYSERR_NOERROR;
@@ -514,7 +626,7 @@ DWORD WINAPI modMessage(UINT id, UINT msg, DWORD_PTR user, DWORD_PTR param1, DWO
         case MODM_LONGDATA:
             return SendLong(port, (MIDIHDR*)param1, param2);
         case MODM_RESET:
-            return MMSYSERR_NOERROR;
+            return ResetOutput(port);
         default:
             return MMSYSERR_NOTSUPPORTED;
     }
