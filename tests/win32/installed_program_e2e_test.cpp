@@ -119,7 +119,7 @@ class InstalledProgram : public ::testing::Test {
         show.button(1, 2).press_action = Action("intcmd", "pagechange", "2", "", "", "Page 2");
         show.fader(1, 2).threshold_up = 100;
         show.fader(1, 2).action_up = Action("lj", "execcmd", "cuelist", "", "3", "Act one");
-        show.button(2, 2).glow = 1;
+        show.button(2, 1).glow = 1;
         show.fader(2, 1).position = 90;
         platform::WriteFileReplacing(show_path, show.bytes());
 
@@ -318,7 +318,7 @@ TEST_F(InstalledProgram, TheSurfacesPressesAndFadersReachLjAndAPageChangeComesBa
     ASSERT_TRUE(surface->Play({144, 61, 127}));  // to page 2
     EXPECT_TRUE(WaitFor([&] {
         return SurfaceGot(176, 1, 90, mark) && SurfaceGot(176, 2, 30, mark) &&
-               SurfaceGot(144, 60, 0, mark) && SurfaceGot(144, 61, 127, mark);
+               SurfaceGot(144, 60, 127, mark) && SurfaceGot(144, 61, 0, mark);
     })) << "page 2 did not reach every fader and light";
     // The ports stayed open throughout.
     EXPECT_EQ(surface->InputConnections(), 1);
