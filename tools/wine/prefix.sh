@@ -23,6 +23,8 @@ printf 'REGEDIT4\n\n[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]\n"Graphics"="nu
 "$wine" regedit /S "$reg" >/dev/null 2>&1
 rm -f "$reg"
 "$wineserver" -w
-grep -q '"Graphics"="null"' "$prefix/user.reg" && grep -q '"Audio"="tessaroloop"' "$prefix/user.reg" ||
-  { echo "wine prefix $prefix: drivers not set" >&2; exit 1; }
+if ! grep -q '"Graphics"="null"' "$prefix/user.reg" || ! grep -q '"Audio"="tessaroloop"' "$prefix/user.reg"; then
+  echo "wine prefix $prefix: drivers not set" >&2
+  exit 1
+fi
 touch "$prefix/.tessaro-ready"
