@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <numeric>
+#include <tuple>
 #include <vector>
 
 #include "ui/control_detail_tab.h"
@@ -201,6 +202,9 @@ void TForm1::BuildStatusPanels(QWidget* client) {
         const char* field;
         Place place;
         std::vector<const char*> widest;  // the widest texts the field can show
+        // Longer texts with a count (messages lost, commands not delivered): whole where the
+        // window has room for them, else cut with the whole text in the tooltip.
+        std::vector<const char*> counted = {};
     };
     struct Panel {
         const char* name;
@@ -213,7 +217,8 @@ void TForm1::BuildStatusPanels(QWidget* client) {
          {{"Midi Status:",
            "lbl_midi_status",
            Place::Beside,
-           {"No Device connected", "No connection", "Connected, 9999999 lost"}},
+           {"No Device connected", "No connection"},
+           {"Connected, 9999999 lost"}},
           {"Midi cmd sent:", "lbl_midi_sent", Place::Beside, {"255 - 255 - 255"}},
           {"Midi cmd received:", "lbl_midi_received", Place::Beside, {"255 - 255 - 255"}},
           {"Cmd translation:",
@@ -225,7 +230,8 @@ void TForm1::BuildStatusPanels(QWidget* client) {
          {{"LJ Status:",
            "lbl_lj_status",
            Place::Beside,
-           {"Offline", "Online", "No answer", "Slow", "No answer, 99999 not delivered"}},
+           {"Offline", "Online", "No answer", "Slow"},
+           {"No answer, 99999 not delivered"}},
           // LJ's commands carry any 32-bit number: the field has the panel's whole width.
           {"Last LJ cmd:",
            "lbl_lj_cmd",
@@ -245,7 +251,7 @@ void TForm1::BuildStatusPanels(QWidget* client) {
     };
     constexpr int kMargin = 4, kGap = 6, kFrame = 2;
     // The width each panel needs for its texts in a font.
-    const auto needed = [&](const QFont& panel_font) {
+    const auto needed = [&](const QFont& panel_font, bool with_counts) {
         const QFontMetrics metrics(panel_font);
         const auto advance = [&](const char* text) { return metrics.horizontalAdvance(text) + 1; };
         std::vector<int> widths;
@@ -254,6 +260,9 @@ void TForm1::BuildStatusPanels(QWidget* client) {
             for (const Row& r : p.rows) {
                 int field = 0;
                 for (const char* text : r.widest) field = std::max(field, advance(text));
+                if (with_counts) {
+                    for (const char* text : r.counted) field = std::max(field, advance(text));
+                }
                 if (r.place == Place::Below) {
                     below = std::max({below, advance(r.caption), field});
                 } else {
@@ -272,18 +281,26 @@ void TForm1::BuildStatusPanels(QWidget* client) {
     };
     // The window's width is fixed: where the desktop's font is too wide for it, the panels'
     // font steps down until every text fits.
-    QFont panel_font = font();
-    std::vector<int> widths = needed(panel_font);
-    while (total(widths) > kMainWindowWidth) {
-        if (panel_font.pointSizeF() > 6) {
-            panel_font.setPointSizeF(panel_font.pointSizeF() - 0.5);
-        } else if (panel_font.pixelSize() > 8) {
-            panel_font.setPixelSize(panel_font.pixelSize() - 1);
-        } else {
-            break;
+    // Counted texts too where the panels' font can hold them; else only the texts without a
+    // count must fit.
+    const auto step_down = [&](bool with_counts) {
+        QFont panel_font = font();
+        std::vector<int> widths = needed(panel_font, with_counts);
+        while (total(widths) > kMainWindowWidth) {
+            if (panel_font.pointSizeF() > 6) {
+                panel_font.setPointSizeF(panel_font.pointSizeF() - 0.5);
+            } else if (panel_font.pixelSize() > 8) {
+                panel_font.setPixelSize(panel_font.pixelSize() - 1);
+            } else {
+                break;
+            }
+            widths = needed(panel_font, with_counts);
         }
-        widths = needed(panel_font);
-    }
+        return std::pair{panel_font, widths};
+    };
+    auto [panel_font, widths] = step_down(true);
+    const bool counts_whole = total(widths) <= kMainWindowWidth;
+    if (!counts_whole) std::tie(panel_font, widths) = step_down(false);
     // The last panel takes what is left.
     widths.back() += kMainWindowWidth - total(widths);
 
@@ -294,6 +311,7 @@ void TForm1::BuildStatusPanels(QWidget* client) {
         frame->setObjectName(p.name);
         frame->setFrameShape(QFrame::StyledPanel);
         frame->setFont(panel_font);
+        frame->setProperty("counts_whole", counts_whole);
         frame->setGeometry(x, 0, widths[static_cast<std::size_t>(i)], height);
         status_panels_.push_back(frame);
         auto* grid = new QGridLayout(frame);
@@ -306,7 +324,8 @@ void TForm1::BuildStatusPanels(QWidget* client) {
         int row = 1;
         for (const Row& r : p.rows) {
             auto* caption = new QLabel(r.caption, frame);
-            QLabel* field = r.place == Place::Elided ? new ElidedLabel(frame) : new QLabel(frame);
+            QLabel* field = r.place == Place::Elided || !r.counted.empty() ? new ElidedLabel(frame)
+                                                                           : new QLabel(frame);
             field->setObjectName(r.field);
             if (r.place == Place::Below) {
                 grid->addWidget(caption, row++, 0, 1, 2);

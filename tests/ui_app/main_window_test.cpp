@@ -28,6 +28,7 @@
 #include "platform/uipost_qt/qt_ui_thread.h"
 #include "tests/support/qt_eventually.h"
 #include "tests/support/recording_doubles.h"
+#include "ui/elided_label.h"
 #include "ui/qt_operator_messages.h"
 #include "ui/tessaro_application.h"
 #include "ui/tessaro_program.h"
@@ -151,14 +152,11 @@ void ExpectEveryStatusPanelTextFits(TForm1& form) {
     };
     const QString big = "-2147483648";
     const std::vector<std::pair<const char*, QStringList>> fields{
-        {"lbl_midi_status",
-         {"Connected", "No connection", "No Device connected", "Connected, 9999999 lost"}},
+        {"lbl_midi_status", {"Connected", "No connection", "No Device connected"}},
         {"lbl_midi_sent", {"255 - 255 - 255", "0 - 0 - 0"}},
         {"lbl_midi_received", {"255 - 255 - 255", "176 - 127 - 127"}},
         {"lbl_midi_translation", {"Button (128) = 127", "Fader (128) = 127"}},
-        {"lbl_lj_status",
-         {"Online", "Offline", "No answer", "Slow", "No answer, 99999 not delivered",
-          "Slow, 99999 not delivered"}},
+        {"lbl_lj_status", {"Online", "Offline", "No answer", "Slow"}},
         {"lbl_ola_status", {"Off", "Connecting", "Online", "No olad", "No answer"}},
         {"lbl_lj_cmd",
          {"Cuelist : " + big, "Cue : " + big, "Seq on : " + big, "Seq off : " + big,
@@ -172,6 +170,31 @@ void ExpectEveryStatusPanelTextFits(TForm1& form) {
         ASSERT_NE(label, nullptr) << name;
         for (const QString& text : texts) {
             EXPECT_TRUE(fits(label, text)) << name << " cuts \"" << text.toStdString() << "\"";
+        }
+    }
+    // Texts with a count fit whole where the window has room for them (a desktop font of
+    // ordinary width); else they are cut and shown whole in the tooltip.
+    const bool counts_whole =
+        form.findChild<QWidget*>("pnl_lj_status")->property("counts_whole").toBool();
+#ifndef _WIN32
+    EXPECT_TRUE(counts_whole) << "the desktop's font leaves no room for the counts";
+#endif
+    const std::vector<std::pair<const char*, QStringList>> counted{
+        {"lbl_midi_status", {"Connected, 9999999 lost"}},
+        {"lbl_lj_status", {"No answer, 99999 not delivered", "Slow, 99999 not delivered"}},
+    };
+    for (const auto& [name, texts] : counted) {
+        auto* label = form.findChild<ElidedLabel*>(name);
+        ASSERT_NE(label, nullptr) << name << " is not cut with its text in the tooltip";
+        for (const QString& text : texts) {
+            if (counts_whole) {
+                EXPECT_TRUE(fits(label, text)) << name << " cuts \"" << text.toStdString() << "\"";
+            } else {
+                const QString shown = label->text();
+                label->setText(text);
+                EXPECT_TRUE(label->elided()) << name << " neither fits nor is cut";
+                label->setText(shown);
+            }
         }
     }
     const QStringList captions{"Midi Status:",       "Midi cmd sent:",
