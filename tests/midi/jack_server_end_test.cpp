@@ -25,8 +25,9 @@
 namespace tessaro {
 
 // Surfaces of a server that ended, kept where the leak checker sees them: libjack can crash
-// closing a client whose server has gone.
-std::vector<testing::JackSurface*> surfaces_left_behind;
+// closing a client whose server has gone. The list itself is never destroyed, so it still
+// holds them when the leak checker looks, after the static destructors.
+std::vector<testing::JackSurface*>& surfaces_left_behind = *new std::vector<testing::JackSurface*>;
 
 namespace {
 
