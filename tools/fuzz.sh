@@ -2,7 +2,8 @@
 # Builds the libFuzzer targets (clang, build folder build-fuzz) and runs each one on a
 # temporary copy of its seed corpus, so a run never writes into the repository.
 #   tools/fuzz.sh [seconds per target, default 15] [target names...]
-# A crash leaves its input in the printed folder and makes the script fail.
+# Targets run side by side, one a core. A crash leaves its input in the printed folder and
+# makes the script fail.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-15}
@@ -22,19 +23,31 @@ if [[ ${#targets[@]} -eq 0 ]]; then
   done
 fi
 
-failed=0
-for name in "${targets[@]}"; do
-  mkdir -p "$work/$name/corpus" "$work/$name/crashes"
-  cp "$root/fuzz/$name/corpus/"* "$work/$name/corpus/"
-  log=$work/$name/log
+# One target a core at a time: each fuzzer runs on one thread.
+run_target() {
+  local name=$1 log=$work/$1/log
   if ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
      "$build/fuzz/$name/fuzz_$name" "$work/$name/corpus" -max_total_time="$seconds" \
        -print_final_stats=1 -artifact_prefix="$work/$name/crashes/" >"$log" 2>&1; then
-    result=ok
+    echo ok >"$work/$name/result"
   else
-    result=FAILED
-    failed=1
+    echo FAILED >"$work/$name/result"
   fi
+}
+jobs_at_once=$(nproc)
+for name in "${targets[@]}"; do
+  mkdir -p "$work/$name/corpus" "$work/$name/crashes"
+  cp "$root/fuzz/$name/corpus/"* "$work/$name/corpus/"
+  while (($(jobs -rp | wc -l) >= jobs_at_once)); do wait -n || true; done
+  run_target "$name" &
+done
+wait
+
+failed=0
+for name in "${targets[@]}"; do
+  log=$work/$name/log
+  result=$(cat "$work/$name/result" 2>/dev/null || echo FAILED)
+  [[ $result == ok ]] || failed=1
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   echo "fuzz_$name: $result, ${runs:-?} executions in ${seconds}s"
   if [[ $result != ok ]]; then
