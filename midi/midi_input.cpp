@@ -128,6 +128,7 @@ void TMidiInput::Close() {
     callback_->ring = nullptr;
     ring_.reset();
     recovered_.clear();
+    ring_ahead_ = 0;
     lost_controls_->Take([](std::uint32_t) {});  // a port opened later starts afresh
     Check(closed);
 }
@@ -153,7 +154,9 @@ std::uint16_t TMidiInput::PendingCount() const {
 std::unique_ptr<TMyMidiEvent> TMidiInput::TakeEvent() {
     TRingItem item;
     if (!open_ || !ring_) return nullptr;
-    if (!ring_->Peek(item)) {
+    const bool recovered_now = !recovered_.empty() && ring_ahead_ == 0;
+    if (recovered_now || !ring_->Peek(item)) {
+        ring_ahead_ = 0;
         if (recovered_.empty()) return nullptr;
         item.message = recovered_.front();
         recovered_.pop_front();
@@ -164,6 +167,7 @@ std::unique_ptr<TMyMidiEvent> TMidiInput::TakeEvent() {
         event->Data2 = static_cast<std::uint8_t>((item.message >> 16) & 0xFF);
         return event;
     }
+    if (ring_ahead_ > 0) --ring_ahead_;
     ++taken_;
     auto event = std::make_unique<TMyMidiEvent>();
     event->Timestamp = item.timestamp;
@@ -213,7 +217,11 @@ void TMidiInput::OnWake() {
     if (OnMidiInput && PendingCount() > 0) OnMidiInput();
     if (lost == 0 || !open_) return;
     // Noted before their losses were counted: every value lost up to here is in the table.
+    // Counted before the take: what is queued after it may be newer than a value taken.
+    const std::size_t ahead = ring_->Count();
+    const bool none_waiting = recovered_.empty();
     lost_controls_->Take([this](std::uint32_t message) { recovered_.push_back(message); });
+    if (none_waiting) ring_ahead_ = ahead;
     while (lost > 0 && open_) {
         --lost;
         if (OnOverflow) OnOverflow();

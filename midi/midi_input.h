@@ -97,6 +97,9 @@ class TMidiInput {
     std::unique_ptr<TEventRing> ring_;
     std::unique_ptr<TLostControls> lost_controls_;
     std::deque<std::uint32_t> recovered_;  // lost controls' latest values, after the ring's
+    // Ring items queued before the lost values were taken: older than them, handed out
+    // first. An item queued after may be a newer value of the same control, so it follows.
+    std::size_t ring_ahead_ = 0;
     std::unique_ptr<TCallbackInfo> callback_;
     std::vector<std::unique_ptr<TMyMidiHdr>> buffers_;
     std::uint32_t taken_ = 0;                     // events taken so far

@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/midi/midi_test_ports.h"
@@ -154,6 +155,29 @@ TEST(MidiInput, AFullRingLosesTheNewestItemAndReportsIt) {
     sent.pop_back();
     EXPECT_EQ(fx.TakeAll(), sent);
     EXPECT_EQ(fx.input.PendingCount(), 0);
+}
+
+// A fader's newer value that is queued right after the lost values were taken (here from
+// the overflow report, between the take and the last drain) is the one the handler sees last.
+TEST(MidiInput, AValueQueuedRightAfterTheLostOnesWereTakenComesLast) {
+    InputFixture fx;
+    std::vector<std::uint32_t> sent(1024, Pack(144, 1, 1));  // the ring full of presses
+    sent.push_back(Pack(176, 7, 100));                       // lost, and noted
+    int position = -1;
+    fx.input.OnMidiInput = [&] {
+        while (auto e = fx.input.TakeEvent()) {
+            if (e->Status == 176 && e->Data1 == 7) position = e->Data2;
+        }
+    };
+    bool moved = false;
+    fx.input.OnOverflow = [&] {
+        if (std::exchange(moved, true)) return;
+        fx.Deliver({Pack(176, 7, 0)});  // pulled down while the loss is reported
+    };
+    fx.Deliver(sent);
+    fx.ui.Drain();
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(position, 0);
 }
 
 TEST(MidiInput, TheHandlerDrainsEveryWaitingEventOnTheUserInterfaceThread) {
