@@ -11,13 +11,10 @@
 #include "app/midi_components.h"
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost/test_ui_thread.h"
+#include "tests/support/packed_message.h"
 
 namespace tessaro::testing {
 namespace {
-
-std::uint32_t Pack(int status, int data1, int data2) {
-    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
-}
 
 struct BurstTable {
     int messages;

@@ -12,16 +12,13 @@
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost/test_ui_thread.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/packed_message.h"
 
 namespace tessaro::testing {
 namespace {
 
 constexpr int kFlood = 100000;
 constexpr int kButtons = 64;
-
-std::uint32_t Pack(int status, int data1, int data2) {
-    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
-}
 
 // Presses and releases over 64 buttons, then a last press of button 1.
 std::vector<std::uint32_t> Flood() {

@@ -16,14 +16,11 @@
 #include "platform/uipost/test_ui_thread.h"
 #include "tests/support/child_process.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/packed_message.h"
 #include "tests/support/recording_doubles.h"
 
 namespace tessaro::testing {
 namespace {
-
-std::uint32_t Pack(int status, int data1, int data2) {
-    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
-}
 
 constexpr int kPatchedChannel = 5;
 

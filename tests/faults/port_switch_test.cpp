@@ -17,16 +17,13 @@
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost/test_ui_thread.h"
 #include "tests/support/child_process.h"
+#include "tests/support/packed_message.h"
 #include "tests/support/recording_doubles.h"
 
 namespace tessaro::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::uint32_t Pack(int status, int data1, int data2) {
-    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
-}
 
 class PortSwitch : public ::testing::Test {
   protected:

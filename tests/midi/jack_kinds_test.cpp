@@ -25,6 +25,7 @@
 #include "platform/uipost/test_ui_thread.h"
 #include "tests/midi/jack_surface.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/packed_message.h"
 
 namespace tessaro {
 namespace {
@@ -34,9 +35,7 @@ using testing::Action;
 
 constexpr const char* kSurfaceName = "kinds-surface:midi";
 
-std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    return status | (data1 << 8) | (static_cast<std::uint32_t>(data2) << 16);
-}
+using testing::Pack;
 
 class JackKinds : public ::testing::Test {
   protected:

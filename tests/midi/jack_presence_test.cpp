@@ -28,6 +28,7 @@
 #include "tests/midi/jack_surface.h"
 #include "tests/midi/private_jack_server.h"
 #include "tests/support/child_process.h"
+#include "tests/support/packed_message.h"
 #include "tests/support/recording_doubles.h"
 
 namespace tessaro {
@@ -42,9 +43,7 @@ using namespace std::chrono_literals;
 constexpr const char* kSurfaceClient = "test-surface";
 constexpr const char* kSurfaceName = "test-surface:midi";  // its ports midi_out and midi_in
 
-std::uint32_t Pack(int status, int data1, int data2) {
-    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
-}
+using testing::Pack;
 
 // The identity of the port by that name, if one is listed.
 std::optional<std::uint64_t> Find(const std::vector<platform::PresentPort>& ports,

@@ -20,6 +20,7 @@
 #include "tests/midi/jack_surface.h"
 #include "tests/midi/private_jack_server.h"
 #include "tests/support/child_process.h"
+#include "tests/support/packed_message.h"
 #include "tests/support/recording_doubles.h"
 
 namespace tessaro {
@@ -36,9 +37,7 @@ using namespace std::chrono_literals;
 constexpr const char* kSurfaceClient = "test-surface";
 constexpr const char* kSurfaceName = "test-surface:midi";
 
-std::uint32_t Pack(int status, int data1, int data2) {
-    return static_cast<std::uint32_t>(status | (data1 << 8) | (data2 << 16));
-}
+using testing::Pack;
 
 void Idle(platform::TestUiThread& ui, std::chrono::milliseconds time) {
     ui.RunUntil([] { return false; }, time);

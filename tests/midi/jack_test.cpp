@@ -19,6 +19,7 @@
 #include "platform/uipost/test_ui_thread.h"
 #include "tests/midi/jack_surface.h"
 #include "tests/support/core_fixture.h"
+#include "tests/support/packed_message.h"
 
 namespace tessaro {
 namespace {
@@ -27,9 +28,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kSurfaceName = "test-surface:midi";  // the ports midi_out and midi_in
 
-std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    return status | (data1 << 8) | (static_cast<std::uint32_t>(data2) << 16);
-}
+using testing::Pack;
 
 class JackMidi : public ::testing::Test {
   protected:

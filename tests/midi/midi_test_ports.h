@@ -5,6 +5,7 @@
 
 #include "platform/midi/virtual_midi_system.h"
 #include "platform/uipost/test_ui_thread.h"
+#include "tests/support/packed_message.h"
 
 namespace tessaro::testing {
 
@@ -18,9 +19,5 @@ struct VirtualPorts {
     platform::VirtualMidiSystem system;
     platform::TestUiThread ui;
 };
-
-inline std::uint32_t Pack(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    return status | (data1 << 8) | (static_cast<std::uint32_t>(data2) << 16);
-}
 
 }  // namespace tessaro::testing
