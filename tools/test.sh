@@ -25,9 +25,16 @@ finish_step() {
   echo "---- $step_name: $((SECONDS - step_start)) s"
   step_name=
 }
+# Qt for mingw, when it is built in the background (below): ended with the run.
+win_deps_pid=
+end_win_deps() {
+  [[ -n $win_deps_pid ]] && kill -0 "$win_deps_pid" 2>/dev/null && kill -- -"$win_deps_pid" 2>/dev/null
+  return 0
+}
 # The times so far are printed however the run ends, a failed step included.
 summary() {
   local rc=$?
+  end_win_deps
   finish_step
   echo
   echo "==================== step times ===================="
@@ -38,6 +45,20 @@ trap summary EXIT
 
 # JACK servers of earlier runs that were killed leave entries behind in JACK's registry.
 tools/jack-registry.sh
+
+windows=false
+[[ -x /usr/lib/wine/wine64 ]] && command -v x86_64-w64-mingw32-g++-posix >/dev/null && windows=true
+# A machine without the Windows libraries (Qt for mingw, a long build) builds them beside the
+# Linux steps at idle priority: it takes only the CPU time those steps leave unused (their
+# configure runs, links, tests that wait). The Windows step then waits for what is left.
+win_deps_log=$root/build-win/windows-deps.log
+if $windows && ! tools/wine/build-qt.sh --built; then
+  echo "Qt for mingw is not built on this machine: building it beside the Linux steps (log: $win_deps_log)"
+  mkdir -p "$(dirname "$win_deps_log")"
+  # Its own session, so that it and its compilers can be ended together.
+  setsid chrt --idle 0 tools/wine/build-qt.sh >"$win_deps_log" 2>&1 &
+  win_deps_pid=$!
+fi
 
 step "build and test"
 tools/build.sh build
@@ -55,7 +76,7 @@ ctest --test-dir build-asan --output-on-failure --timeout 300 -j2
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 step "MIDI, link and OLA tests under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
   -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests midi_presence_tests lj_link_tests ola_tests olad_tests
 ctest --test-dir build-tsan -L 'midi|link|ola' --output-on-failure --timeout 300 -j2
@@ -63,7 +84,18 @@ ctest --test-dir build-tsan -L 'midi|link|ola' --output-on-failure --timeout 300
 step "fuzz targets, 15 s each on their seeds"
 tools/fuzz.sh 15
 
-if [[ -x /usr/lib/wine/wine64 ]] && command -v x86_64-w64-mingw32-g++-posix >/dev/null; then
+if $windows; then
   step "Windows build, tests under Wine"
+  if [[ -n $win_deps_pid ]]; then
+    echo "waiting for Qt for mingw, built beside the Linux steps"
+    if ! wait "$win_deps_pid"; then
+      win_deps_pid=
+      tail -n 40 "$win_deps_log"
+      echo "building Qt for mingw failed: the whole log is $win_deps_log" >&2
+      exit 1
+    fi
+    win_deps_pid=
+    grep 'for mingw: built in' "$win_deps_log" || true
+  fi
   tools/wine/test-windows.sh build-win
 fi

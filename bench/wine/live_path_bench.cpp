@@ -8,8 +8,13 @@
 // the message straight back. Each program has a far end of its own; the rounds alternate.
 //
 // Prints press-to-light latency (p50, p99) beside the baseline's and as a ratio (goal: p99
-// within 1.5 x), and the highest fader-move rate at which each carried every move to LJ
-// (goal: what the bare program carries).
+// within 1.5 x), and the highest fader-move rate at which each program lost nothing (goal:
+// what the bare program carries). The fader traffic has a press among every 100 moves.
+//   bare program: every message reached LJ as its own SendMessage;
+//   tessaro.exe: every press reached LJ as its cue, and LJ ended with every fader's last
+//   level. Faders are levels, not events: a DMX-in record that waits for LJ takes the
+//   newest levels, so LJ sees fewer records than moves when moves come faster than it
+//   takes records, and that is no loss. The records LJ took are printed beside.
 //
 // Usage (from tools/wine/bench-live.sh, which makes the prefix and installs the driver):
 //   wine_live_bench.exe
@@ -20,7 +25,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -88,8 +95,8 @@ class Child {
     PROCESS_INFORMATION process_{};
 };
 
-// Reads the stand-in's lines, counting the cues (the bare program's commands) and the
-// DMX-in records that differ from the one before (Tessaro's fader moves).
+// Reads the stand-in's lines: counts the cues (the bare program's commands and Tessaro's
+// presses) and the DMX-in records, and keeps the levels of the last record.
 class StandInCounter {
   public:
     explicit StandInCounter(LjSimWinProcess& sim) : sim_(sim), thread_([this] { Run(); }) {}
@@ -98,25 +105,45 @@ class StandInCounter {
         thread_.join();
     }
     std::size_t Cues() const { return cues_.load(); }
-    std::size_t Moves() const { return moves_.load(); }
+    std::size_t Records() const { return records_.load(); }
+    // The last record's level of DMX channel 1..512, -1 before any record.
+    int Level(int channel) const {
+        std::lock_guard lock(mutex_);
+        if (last_levels_.empty()) return -1;
+        return last_levels_[static_cast<std::size_t>(channel - 1)];
+    }
 
   private:
+    static constexpr std::size_t kLevelsOffset = 576;  // in the DMX-in record
     void Run() {
-        std::string last_frame;
         while (!stop_) {
             const auto line = sim_.NextLine(100ms);
             if (!line) continue;
             if (line->starts_with("message 2026 ")) {
                 cues_.fetch_add(1);
-            } else if (line->starts_with("copydata 268 ") && *line != last_frame) {
-                moves_.fetch_add(1);
-                last_frame = *line;
+            } else if (line->starts_with("copydata 268 ")) {
+                // "copydata 268 <size> <bytes in hex>"
+                const auto hex = line->find(' ', sizeof "copydata 268 " - 1);
+                if (hex == std::string::npos) continue;
+                const std::string_view bytes = std::string_view(*line).substr(hex + 1);
+                if (bytes.size() < 2 * (kLevelsOffset + 512)) continue;
+                std::vector<int> levels(512);
+                for (std::size_t c = 0; c < 512; ++c)
+                    levels[c] = std::stoi(std::string(bytes.substr(2 * (kLevelsOffset + c), 2)),
+                                          nullptr, 16);
+                {
+                    std::lock_guard lock(mutex_);
+                    last_levels_ = std::move(levels);
+                }
+                records_.fetch_add(1);
             }
         }
     }
     LjSimWinProcess& sim_;
     std::atomic<bool> stop_{false};
-    std::atomic<std::size_t> cues_{0}, moves_{0};
+    std::atomic<std::size_t> cues_{0}, records_{0};
+    mutable std::mutex mutex_;
+    std::vector<int> last_levels_;
     std::thread thread_;
 };
 
@@ -149,12 +176,17 @@ Bytes Press(std::size_t i) {
     return {176, 73, static_cast<std::uint8_t>(i % 2 == 0 ? 127 : 0)};  // press, release
 }
 
-// The k-th fader move: the next of faders 2..9 one step on, so every move changes the
-// DMX-in record.
-Bytes FaderMove(std::size_t k) {
-    const int f = 2 + static_cast<int>(k % 8);
-    return {176, static_cast<std::uint8_t>(80 + f), static_cast<std::uint8_t>((k / 8 + 1) % 128)};
+// The k-th fader move: the next of faders 2..9 one step on, so every move changes a level.
+int MovedFader(std::size_t k) {
+    return 2 + static_cast<int>(k % 8);
 }
+std::uint8_t MovedValue(std::size_t k) {
+    return static_cast<std::uint8_t>((k / 8 + 1) % 128);
+}
+Bytes FaderMove(std::size_t k) {
+    return {176, static_cast<std::uint8_t>(80 + MovedFader(k)), MovedValue(k)};
+}
+constexpr std::size_t kMovesPerPress = 100;
 
 struct Latency {
     double p50 = 0, p99 = 0, max = 0;
@@ -182,53 +214,99 @@ Latency Measure(LoopMidiFarEnd& surface, std::size_t count, double per_second) {
     return result;
 }
 
-// Sends `count` moves from `first` at `per_second` in the batches each millisecond is
-// due; how many did not reach LJ by `carried`.
-std::size_t Lost(LoopMidiFarEnd& surface, const std::function<std::size_t()>& carried,
-                 std::size_t& first, std::size_t count, double per_second) {
-    const std::size_t before = carried();
+// What a phase of fader traffic sent, and what LJ had of it once it was over.
+struct Phase {
+    std::size_t moves = 0, presses = 0;  // a press is two messages: press and release
+    std::size_t messages() const { return moves + 2 * presses; }
+};
+
+// Sends `moves` fader moves from move `first` at `per_second`, a press (and its release)
+// after every kMovesPerPress moves, in the batches each millisecond is due.
+Phase Send(LoopMidiFarEnd& surface, std::size_t& first, std::size_t moves, double per_second) {
+    Phase phase;
     const double start = NowUs();
-    std::size_t sent = 0;
-    while (sent < count) {
+    while (phase.moves < moves) {
         const auto due =
-            std::min(count, static_cast<std::size_t>((NowUs() - start) * per_second / 1e6) + 1);
+            std::min(moves, static_cast<std::size_t>((NowUs() - start) * per_second / 1e6) + 1);
         Bytes batch;
-        for (; sent < due; ++sent) {
-            const Bytes move = FaderMove(first + sent);
+        for (; phase.moves < due; ++phase.moves) {
+            const Bytes move = FaderMove(first + phase.moves);
             batch.insert(batch.end(), move.begin(), move.end());
+            if ((phase.moves + 1) % kMovesPerPress == 0) {
+                for (const Bytes& message : {Press(0), Press(1)})
+                    batch.insert(batch.end(), message.begin(), message.end());
+                ++phase.presses;
+            }
         }
         if (!batch.empty() && !surface.Play(batch, 2s)) break;
         Sleep(1);
     }
-    first += count;
-    // Done when all have come, or nothing more came for two seconds.
-    std::size_t seen = carried();
+    first += phase.moves;
+    return phase;
+}
+
+// Waits until `arrived()` reaches `count`, or nothing more arrived for two seconds.
+std::size_t WaitArrived(const std::function<std::size_t()>& arrived, std::size_t before,
+                        std::size_t count) {
+    std::size_t seen = arrived();
     auto quiet_since = std::chrono::steady_clock::now();
     while (seen - before < count && std::chrono::steady_clock::now() - quiet_since < 2s) {
         std::this_thread::sleep_for(10ms);
-        if (carried() != seen) {
-            seen = carried();
+        if (arrived() != seen) {
+            seen = arrived();
             quiet_since = std::chrono::steady_clock::now();
         }
     }
-    return count - std::min(count, seen - before);
+    return std::min(count, seen - before);
 }
 
+// A fader-traffic phase at one rate: what was lost, as the program at hand counts it.
+using RatePhase = std::function<std::size_t(std::size_t& first, std::size_t moves, double rate)>;
+
 // The highest of the rates at which this and every lower rate lost nothing.
-double HighestRate(const char* who, LoopMidiFarEnd& surface,
-                   const std::function<std::size_t()>& carried) {
+double HighestRate(const char* who, const RatePhase& phase) {
     std::size_t first = 0;
     double highest = 0;
     for (double rate : {500.0, 1000.0, 2000.0, 5000.0, 10000.0, 20000.0}) {
-        const auto count = static_cast<std::size_t>(rate * 2);
-        const std::size_t lost = Lost(surface, carried, first, count, rate);
-        std::printf("  %-8s %6.0f moves/s for 2 s: %zu of %zu lost at LJ\n", who, rate, lost,
-                    count);
+        const auto moves = static_cast<std::size_t>(rate * 2);
+        const std::size_t lost = phase(first, moves, rate);
+        std::printf("  %-8s %6.0f moves/s for 2 s: %zu lost\n", who, rate, lost);
         std::fflush(stdout);
         if (lost > 0) break;
         highest = rate;
     }
     return highest;
+}
+
+// The bare program: every message is one SendMessage, all must reach LJ.
+std::size_t BarePhase(LoopMidiFarEnd& surface, StandInCounter& lj, std::size_t& first,
+                      std::size_t moves, double rate) {
+    const std::size_t before = lj.Cues();
+    const Phase sent = Send(surface, first, moves, rate);
+    return sent.messages() - WaitArrived([&] { return lj.Cues(); }, before, sent.messages());
+}
+
+// tessaro.exe: every press reaches LJ as its cue, and LJ's last record holds every fader's
+// last level (twice its MIDI value).
+std::size_t TessaroPhase(LoopMidiFarEnd& surface, StandInCounter& lj, std::size_t& first,
+                         std::size_t moves, double rate) {
+    const std::size_t cues_before = lj.Cues(), records_before = lj.Records();
+    const Phase sent = Send(surface, first, moves, rate);
+    const std::size_t presses_lost =
+        sent.presses - WaitArrived([&] { return lj.Cues(); }, cues_before, sent.presses);
+    auto levels_wrong = [&] {
+        std::size_t wrong = 0;
+        for (std::size_t k = first - std::min<std::size_t>(8, sent.moves); k < first; ++k)
+            wrong += lj.Level(MovedFader(k)) != 2 * MovedValue(k);
+        return wrong;
+    };
+    WaitFor([&] { return levels_wrong() == 0; }, 2s);
+    const std::size_t wrong = levels_wrong();
+    std::printf(
+        "           %zu moves, %zu presses: %zu presses lost, %zu faders not at their "
+        "last level at LJ, %zu DMX-in records taken by LJ\n",
+        sent.moves, sent.presses, presses_lost, wrong, lj.Records() - records_before);
+    return presses_lost + wrong;
 }
 
 }  // namespace
@@ -343,11 +421,16 @@ int main() {
         }
 
         std::printf("Fader moves, carried to LJ:\n");
-        const double bare_rate = HighestRate("bare", bare_surface, [&] { return lj.Cues(); });
+        const double bare_rate =
+            HighestRate("bare", [&](std::size_t& first, std::size_t moves, double rate) {
+                return BarePhase(bare_surface, lj, first, moves, rate);
+            });
         std::printf("  bare: %.0f moves/s with nothing lost\n", bare_rate);
         if (program_surface) {
             const double rate =
-                HighestRate("tessaro", *program_surface, [&] { return lj.Moves(); });
+                HighestRate("tessaro", [&](std::size_t& first, std::size_t moves, double r) {
+                    return TessaroPhase(*program_surface, lj, first, moves, r);
+                });
             std::printf(
                 "  tessaro.exe: %.0f moves/s with nothing lost, ratio to the bare program %.2f  "
                 "[goal: >= 1]\n",

@@ -4,6 +4,7 @@
 # mingw-w64 from Debian's own source packages (qt6-base, libjpeg-turbo).
 #   tools/wine/build-qt.sh            builds or reuses; prints the install folder last
 #   tools/wine/build-qt.sh --prefix   prints the install folder only (built or not)
+#   tools/wine/build-qt.sh --built    succeeds when the install folder is complete
 # The install folder lies outside the clone, named by the Qt version and a hash of this
 # script's options, so every build folder and later run on the machine reuses it:
 #   ${TESSARO_WIN_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaro}/qt-<version>-mingw-<hash>
@@ -19,7 +20,10 @@ jpeg_source_version=$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev)
 
 # Only what Tessaro uses. Debian's source lacks the tablet library's header (wintab.h), so
 # no tablet events; direct2d stays on because the windows plugin's DirectWrite font
-# database depends on it. Tessaro decodes its JPEG itself, so Qt gets no JPEG plugin.
+# database depends on it, but not the separate Direct2D platform plugin (direct2d1_1), a
+# second build of the windows plugin. Tessaro decodes its JPEG itself, so Qt gets no JPEG
+# plugin. The widgets, text formats and image formats Tessaro never shows are left out too;
+# the input dialog stays (the Windows style uses it).
 qt_options=(
   -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
   -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -30,6 +34,19 @@ qt_options=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_png=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF
   -DFEATURE_testlib=ON -DFEATURE_widgets=ON -DFEATURE_gui=ON
+  -DFEATURE_direct2d1_1=OFF
+  -DFEATURE_graphicsview=OFF -DFEATURE_graphicseffect=OFF -DFEATURE_mdiarea=OFF -DFEATURE_dockwidget=OFF
+  -DFEATURE_calendarwidget=OFF -DFEATURE_datetimeedit=OFF -DFEATURE_keysequenceedit=OFF
+  -DFEATURE_fontcombobox=OFF -DFEATURE_fontdialog=OFF -DFEATURE_colordialog=OFF -DFEATURE_wizard=OFF
+  -DFEATURE_dial=OFF -DFEATURE_lcdnumber=OFF -DFEATURE_splashscreen=OFF -DFEATURE_toolbox=OFF
+  -DFEATURE_columnview=OFF -DFEATURE_datawidgetmapper=OFF -DFEATURE_undoview=OFF
+  -DFEATURE_commandlinkbutton=OFF -DFEATURE_textbrowser=OFF -DFEATURE_errormessage=OFF
+  -DFEATURE_syntaxhighlighter=OFF -DFEATURE_progressdialog=OFF -DFEATURE_scroller=OFF
+  -DFEATURE_pdf=OFF -DFEATURE_textodfwriter=OFF -DFEATURE_textmarkdownreader=OFF
+  -DFEATURE_textmarkdownwriter=OFF -DFEATURE_movie=OFF -DFEATURE_systemtrayicon=OFF
+  -DFEATURE_undocommand=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+  -DFEATURE_jalalicalendar=OFF -DFEATURE_islamiccivilcalendar=OFF -DFEATURE_hijricalendar=OFF
+  -DFEATURE_sharedmemory=OFF -DFEATURE_systemsemaphore=OFF
 )
 # No SIMD: it needs nasm, and the one picture Tessaro decodes is small.
 jpeg_options=(
@@ -45,6 +62,7 @@ cache=${TESSARO_WIN_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tessaro}
 prefix=$cache/qt-$qt_version-mingw-$hash
 
 if [[ "${1:-}" == "--prefix" ]]; then echo "$prefix"; exit 0; fi
+if [[ "${1:-}" == "--built" ]]; then [[ -f "$prefix/.complete" ]]; exit; fi
 
 mkdir -p "$cache"
 exec 9>"$prefix.lock"
