@@ -55,9 +55,13 @@ win_deps_log=$root/build-win/windows-deps.log
 if $windows && ! tools/wine/build-qt.sh --built; then
   echo "Qt for mingw is not built on this machine: building it beside the Linux steps (log: $win_deps_log)"
   mkdir -p "$(dirname "$win_deps_log")"
-  # Its own session, so that it and its compilers can be ended together.
-  setsid chrt --idle 0 tools/wine/build-qt.sh >"$win_deps_log" 2>&1 &
+  # A process group of its own (job control), so that it and its compilers can be ended
+  # together. Not a session of its own: the kernel shares the CPU equally between sessions
+  # (autogroups), whatever the priority of each process inside.
+  set -m
+  chrt --idle 0 tools/wine/build-qt.sh >"$win_deps_log" 2>&1 &
   win_deps_pid=$!
+  set +m
 fi
 
 step "build and test"
