@@ -5,7 +5,7 @@ if command -v ccache >/dev/null; then
   export CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
   export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
   export CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-8G}
-  # Precompiled headers (the test programs'): their defines and time macros are not checked
-  # again in each file that uses one; no source uses __DATE__ or __TIME__.
+  # Precompiled headers (ui/'s): their defines and time macros are not checked again in each
+  # file that uses one; no source uses __DATE__ or __TIME__.
   export CCACHE_SLOPPINESS=pch_defines,time_macros
 fi
