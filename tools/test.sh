@@ -80,7 +80,9 @@ ctest --test-dir build-asan --output-on-failure --timeout 300 -j2
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 step "MIDI, link and OLA tests under ThreadSanitizer"
-cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
+# -O1 and line tables only, as for AddressSanitizer.
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
   -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests midi_presence_tests lj_link_tests ola_tests olad_tests
 ctest --test-dir build-tsan -L 'midi|link|ola' --output-on-failure --timeout 300 -j2
