@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -25,6 +26,16 @@ void PrivateJackServer::Stop(int signal) {
     if (pid_ <= 0) return;
     kill(pid_, signal);
     kill(pid_, SIGCONT);  // a stopped server still ends
+    // jackd can hang in its own shutdown after SIGTERM; a test never waits on it for good.
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = 0;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::fprintf(stderr, "jackd did not end within 10 s of signal %d: killed\n", signal);
+    kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = 0;
 }
