@@ -27,7 +27,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -109,15 +108,18 @@ class StandInCounter {
     // The last record's level of DMX channel 1..512, -1 before any record.
     int Level(int channel) const {
         std::lock_guard lock(mutex_);
-        if (last_levels_.empty()) return -1;
-        return last_levels_[static_cast<std::size_t>(channel - 1)];
+        const std::size_t at = 2 * (kLevelsOffset + static_cast<std::size_t>(channel - 1));
+        if (last_record_.size() < at + 2) return -1;
+        return std::stoi(last_record_.substr(at, 2), nullptr, 16);
     }
 
   private:
     static constexpr std::size_t kLevelsOffset = 576;  // in the DMX-in record
+    // Only the line is kept: the levels are read when asked, so the reader (which shares the
+    // cores with the programs measured) does no more per record than before.
     void Run() {
         while (!stop_) {
-            const auto line = sim_.NextLine(100ms);
+            auto line = sim_.NextLine(100ms);
             if (!line) continue;
             if (line->starts_with("message 2026 ")) {
                 cues_.fetch_add(1);
@@ -125,15 +127,9 @@ class StandInCounter {
                 // "copydata 268 <size> <bytes in hex>"
                 const auto hex = line->find(' ', sizeof "copydata 268 " - 1);
                 if (hex == std::string::npos) continue;
-                const std::string_view bytes = std::string_view(*line).substr(hex + 1);
-                if (bytes.size() < 2 * (kLevelsOffset + 512)) continue;
-                std::vector<int> levels(512);
-                for (std::size_t c = 0; c < 512; ++c)
-                    levels[c] = std::stoi(std::string(bytes.substr(2 * (kLevelsOffset + c), 2)),
-                                          nullptr, 16);
                 {
                     std::lock_guard lock(mutex_);
-                    last_levels_ = std::move(levels);
+                    last_record_ = line->substr(hex + 1);
                 }
                 records_.fetch_add(1);
             }
@@ -143,7 +139,7 @@ class StandInCounter {
     std::atomic<bool> stop_{false};
     std::atomic<std::size_t> cues_{0}, records_{0};
     mutable std::mutex mutex_;
-    std::vector<int> last_levels_;
+    std::string last_record_;  // the last DMX-in record, in hex
     std::thread thread_;
 };
 
@@ -214,7 +210,7 @@ Latency Measure(LoopMidiFarEnd& surface, std::size_t count, double per_second) {
     return result;
 }
 
-// What a phase of fader traffic sent, and what LJ had of it once it was over.
+// What a phase of fader traffic sent.
 struct Phase {
     std::size_t moves = 0, presses = 0;  // a press is two messages: press and release
     std::size_t messages() const { return moves + 2 * presses; }
