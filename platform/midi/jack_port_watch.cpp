@@ -6,6 +6,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/midi/quiet_back_ends.h"
@@ -114,7 +116,10 @@ bool JackPortWatch::Connect() {
         delete link;
         return false;
     }
-    client_ = client;
+    {
+        std::lock_guard lock(client_mutex_);
+        client_ = client;
+    }
     link_ = link;
     connections_.fetch_add(1);
     connected_.store(true);
@@ -125,6 +130,11 @@ bool JackPortWatch::Connect() {
 void JackPortWatch::Disconnect(bool server_gone) {
     if (client_ == nullptr) return;
     connected_.store(false);
+    jack_client_t* const client = client_;
+    {
+        std::lock_guard lock(client_mutex_);
+        client_ = nullptr;
+    }
     {
         // Waits for a notice being handled; later ones change nothing.
         std::lock_guard lock(link_->mutex);
@@ -136,13 +146,32 @@ void JackPortWatch::Disconnect(bool server_gone) {
     if (server_gone) {
         LeaveBehind(link_);
     } else {
-        jack_deactivate(client_);
-        jack_client_close(client_);
+        jack_deactivate(client);
+        jack_client_close(client);
         delete link_;
     }
-    client_ = nullptr;
     link_ = nullptr;
     table_.RemoveAll(MidiBackEnd::Jack);
+}
+
+void JackPortWatch::WaitForCycles(int cycles, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    // The frame count at the start of the server's current cycle, from its shared memory:
+    // it moves on only when a cycle runs. Nothing without a server.
+    const auto cycle_start = [this]() -> std::optional<std::pair<jack_nframes_t, jack_nframes_t>> {
+        std::lock_guard lock(client_mutex_);
+        if (client_ == nullptr || !connected_.load()) return std::nullopt;
+        return std::pair{jack_last_frame_time(client_), jack_get_buffer_size(client_)};
+    };
+    const auto first = cycle_start();
+    if (!first || first->second == 0) return;
+    const jack_nframes_t wanted = static_cast<jack_nframes_t>(cycles) * first->second;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const auto now = cycle_start();
+        // Frame counts wrap: the difference does not.
+        if (!now || static_cast<jack_nframes_t>(now->first - first->first) >= wanted) return;
+    }
 }
 
 bool JackPortWatch::ServerAnswers() {

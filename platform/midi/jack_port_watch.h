@@ -33,6 +33,10 @@ class JackPortWatch {
     // How many times it has reached a server so far: clients made under an earlier count
     // belong to a server that went away.
     std::uint64_t Connections() const { return connections_.load(); }
+    // Waits until the server has begun `cycles` more process cycles, `limit` is over or no
+    // server is there. A message a port wrote before the call has then reached its readers,
+    // even one the server runs ahead of the writer in a cycle, which takes it a cycle late.
+    void WaitForCycles(int cycles, std::chrono::milliseconds limit);
 
   private:
     // What the threads of one of the watch's JACK clients reach it through. A client left
@@ -68,8 +72,10 @@ class JackPortWatch {
     PortTable& table_;
     const std::string client_name_;
     const std::chrono::milliseconds retry_;
-    // The watch's thread's own.
+    // The watch's thread's own; other threads read the server's clock through it under
+    // client_mutex_, which the watch's thread holds while it sets or clears it.
     jack_client_t* client_ = nullptr;
+    std::mutex client_mutex_;
     ClientLink* link_ = nullptr;
     std::atomic<bool> connected_{false};
     std::atomic<std::uint64_t> connections_{0};

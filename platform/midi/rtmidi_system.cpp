@@ -29,6 +29,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a closing JACK output waits for the server's cycles at most: a stalled server
+// does not hold up a close for long.
+constexpr std::chrono::milliseconds kLastCyclesLimit{500};
+
 // RtMidi reports through this callback instead of the terminal once it is set; the last
 // report makes the call that caused it fail.
 struct ErrorSink {
@@ -503,6 +507,12 @@ class RtMidiSystem : public MidiSystem {
         std::lock_guard back_end(back_end_mutex_);
         Client<RtMidiOut> client{std::move(output->port), std::move(output->sink)};
         if (LeaveIfGone(client.port, client.sink)) return mr::kOk;
+        // RtMidi's JACK port writes out what was sent in the next cycle and may be dropped
+        // right after it; a reader the server runs ahead of it (a surface that also feeds
+        // us) takes that a cycle later. The last messages (the surface's reset at closing)
+        // reach it only if the port lives two more cycles.
+        if (client.port->getCurrentApi() == RtMidi::UNIX_JACK)
+            jack_watch_.WaitForCycles(2, kLastCyclesLimit);
         client.port->closePort();
         Keep(spare_outputs_, std::move(client));
         return mr::kOk;

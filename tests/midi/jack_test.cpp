@@ -190,5 +190,39 @@ TEST_F(JackMidi, ClockAndActiveSensingFromTheSurfaceAreNotQueued) {
     EXPECT_EQ(input.TakeEvent(), nullptr);
 }
 
+// What goes out just before the output closes (the surface's reset at closing) reaches the
+// surface, which also feeds our input: the server may run it ahead of our output in a cycle.
+TEST_F(JackMidi, TheLastMessagesBeforeTheOutputClosesReachTheSurface) {
+    TMidiInput input(*system, ui);
+    input.SetProductName(kSurfaceName);
+    input.Open();
+    ASSERT_TRUE(input.IsOpen());
+    input.Start();
+    TMidiOutput output(*system, ui);
+    output.SetProductName(kSurfaceName);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_TRUE(output.Open()) << output.ErrorText(output.Error());
+        // The connection is made once a message has come through.
+        const std::uint8_t first = static_cast<std::uint8_t>(round * 20);
+        ASSERT_TRUE(UntilAnswered([&] { output.SendShort(176, first, 1); },
+                                  [&] {
+                                      const auto got = surface.Received();
+                                      return std::find(got.begin(), got.end(),
+                                                       Pack(176, first, 1)) != got.end();
+                                  }));
+        for (std::uint8_t n = 1; n <= 10; ++n) output.SendShort(176, first + n, 0);
+        EXPECT_TRUE(output.Close());
+        const std::uint32_t last = Pack(176, first + 10, 0);
+        EXPECT_TRUE(ui.RunUntil(
+            [&] {
+                const auto got = surface.Received();
+                return std::find(got.begin(), got.end(), last) != got.end();
+            },
+            5s))
+            << "the messages sent just before the close were lost";
+    }
+}
+
 }  // namespace
 }  // namespace tessaro
