@@ -85,11 +85,11 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
   -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests midi_presence_tests lj_link_tests ola_tests olad_tests
-# Not the tests of a JACK server that ends and comes back: under ThreadSanitizer alone they
-# hung or aborted inside libjack about once in 30 runs, with a libjack mutex held by a thread
-# that had ended (libjack stops its threads with pthread_cancel, which ThreadSanitizer's
-# interceptors do not survive everywhere) or "terminate called without an active exception".
-# The plain and AddressSanitizer steps run them.
+# Not the tests of a JACK server that ends and comes back. A client that closes has libjack
+# cancel its notification thread at any instruction; when that thread was just taking in
+# another client, a lock of libjack's stays held for good and the next jack_client_open in
+# the process waits forever. ThreadSanitizer's slower locks widen that window: about one run
+# in 30 of these tests hung there. The plain and AddressSanitizer steps run them.
 ctest --test-dir build-tsan -L 'midi|link|ola' -E 'JackServerEnd|JackServerRestart' \
   --output-on-failure --timeout 300 -j2
 

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+#include "platform/midi/jack_cancel.h"
+
 namespace tessaro::platform {
 
 JackMidiIn::~JackMidiIn() {
@@ -50,25 +52,28 @@ void JackMidiIn::Close() {
     jack_port_unregister(client_, port);
 }
 
-int JackMidiIn::Process(jack_nframes_t frames, void* arg) noexcept {
+int JackMidiIn::Process(jack_nframes_t frames, void* arg) {
     auto* self = static_cast<JackMidiIn*>(arg);
-    self->in_process_.fetch_add(1);
-    jack_port_t* port = self->port_.load();
+    WithCancelDeferred([self, frames] { self->TakeCycle(frames); });
+    return 0;
+}
+
+void JackMidiIn::TakeCycle(jack_nframes_t frames) noexcept {
+    in_process_.fetch_add(1);
+    jack_port_t* port = port_.load();
     if (port != nullptr) {
         void* buffer = jack_port_get_buffer(port, frames);
         const std::uint32_t count = jack_midi_get_event_count(buffer);
         for (std::uint32_t i = 0; i < count; ++i) {
             jack_midi_event_t event;
             if (jack_midi_event_get(&event, buffer, i) != 0) continue;
-            self->splitter_.Feed(
-                event.buffer, event.size,
-                [self](const std::uint8_t* bytes, std::size_t size, bool continues) {
-                    self->deliver_(self->user_, bytes, size, continues);
-                });
+            splitter_.Feed(event.buffer, event.size,
+                           [this](const std::uint8_t* bytes, std::size_t size, bool continues) {
+                               deliver_(user_, bytes, size, continues);
+                           });
         }
     }
-    self->in_process_.fetch_sub(1);
-    return 0;
+    in_process_.fetch_sub(1);
 }
 
 }  // namespace tessaro::platform

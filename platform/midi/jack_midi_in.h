@@ -38,7 +38,9 @@ class JackMidiIn {
     bool HasClient() const { return client_ != nullptr; }
 
   private:
-    static int Process(jack_nframes_t frames, void* self) noexcept;
+    // Not noexcept: libjack's cancellation of the thread unwinds through it.
+    static int Process(jack_nframes_t frames, void* self);
+    void TakeCycle(jack_nframes_t frames) noexcept;
 
     jack_client_t* client_ = nullptr;
     std::atomic<jack_port_t*> port_{nullptr};  // none between Close and Open

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/midi/jack_cancel.h"
 #include "platform/midi/quiet_back_ends.h"
 
 namespace tessaro::platform {
@@ -195,14 +196,26 @@ void JackPortWatch::ListAll() {
 }
 
 // JACK's notification thread, not its process thread: these look only at the client's
-// own copy of the graph, and only while the link is whole.
+// own copy of the graph, and only while the link is whole. libjack cancels the thread when
+// a client closes: the handling is never cut.
 void JackPortWatch::OnPortRegistration(jack_port_id_t id, int registered, void* arg) {
-    auto* link = static_cast<ClientLink*>(arg);
-    std::lock_guard lock(link->mutex);
-    if (link->watch == nullptr) return;
-    const jack_port_t* port = jack_port_by_id(link->client, id);
+    WithCancelDeferred([&] { static_cast<ClientLink*>(arg)->PortRegistered(id, registered); });
+}
+
+void JackPortWatch::OnPortRename(jack_port_id_t id, const char*, const char* new_name, void* arg) {
+    WithCancelDeferred([&] { static_cast<ClientLink*>(arg)->PortRenamed(id, new_name); });
+}
+
+void JackPortWatch::OnClientRegistration(const char* name, int registered, void* arg) {
+    WithCancelDeferred([&] { static_cast<ClientLink*>(arg)->ClientRegistered(name, registered); });
+}
+
+void JackPortWatch::ClientLink::PortRegistered(jack_port_id_t id, int registered) {
+    std::lock_guard lock(mutex);
+    if (watch == nullptr) return;
+    const jack_port_t* port = jack_port_by_id(client, id);
     if (port == nullptr) return;
-    PortTable& table = link->watch->table_;
+    PortTable& table = watch->table_;
     if (registered == 0) {
         table.Remove(MidiBackEnd::Jack, KeyOf(port));
         return;
@@ -213,21 +226,18 @@ void JackPortWatch::OnPortRegistration(jack_port_id_t id, int registered, void* 
               (jack_port_flags(port) & JackPortIsOutput) != 0);
 }
 
-void JackPortWatch::OnPortRename(jack_port_id_t id, const char*, const char* new_name, void* arg) {
-    auto* link = static_cast<ClientLink*>(arg);
-    std::lock_guard lock(link->mutex);
-    if (link->watch == nullptr) return;
-    const jack_port_t* port = jack_port_by_id(link->client, id);
+void JackPortWatch::ClientLink::PortRenamed(jack_port_id_t id, const char* new_name) {
+    std::lock_guard lock(mutex);
+    if (watch == nullptr) return;
+    const jack_port_t* port = jack_port_by_id(client, id);
     if (port == nullptr || new_name == nullptr) return;
-    link->watch->table_.Rename(MidiBackEnd::Jack, KeyOf(port), new_name);
+    watch->table_.Rename(MidiBackEnd::Jack, KeyOf(port), new_name);
 }
 
-void JackPortWatch::OnClientRegistration(const char* name, int registered, void* arg) {
-    auto* link = static_cast<ClientLink*>(arg);
-    std::lock_guard lock(link->mutex);
-    if (link->watch == nullptr) return;
-    if (registered == 0 && name != nullptr)
-        link->watch->table_.RemoveClient(MidiBackEnd::Jack, name);
+void JackPortWatch::ClientLink::ClientRegistered(const char* name, int registered) {
+    std::lock_guard lock(mutex);
+    if (watch == nullptr) return;
+    if (registered == 0 && name != nullptr) watch->table_.RemoveClient(MidiBackEnd::Jack, name);
 }
 
 // The server is gone: every JACK port with it. Written as a signal handler must be: the

@@ -45,6 +45,10 @@ class JackPortWatch {
     struct ClientLink {
         ClientLink();
         ~ClientLink();
+        // The watch's handling of JACK's notices, on JACK's notification thread.
+        void PortRegistered(jack_port_id_t id, int registered);
+        void PortRenamed(jack_port_id_t id, const char* new_name);
+        void ClientRegistered(const char* name, int registered);
         std::mutex mutex;
         JackPortWatch* watch = nullptr;  // none once cut
         jack_client_t* client = nullptr;

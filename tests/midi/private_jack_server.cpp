@@ -1,8 +1,8 @@
 #include "tests/midi/private_jack_server.h"
 
 #include <fcntl.h>
-#include <jack/jack.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <vector>
+
+extern char** environ;
 
 namespace tessaro::testing {
 
@@ -56,18 +61,44 @@ bool PrivateJackServer::Spawn() {
     return true;
 }
 
+// Asked by jack_lsp, in a process of its own: a client of this process that closes has
+// libjack cancel its notification thread at any instruction, which can leave a lock of
+// libjack's held for good and every later client of the process waiting on it.
+bool PrivateJackServer::ProbeAnswers() const {
+    std::vector<std::string> env{"JACK_DEFAULT_SERVER=" + name_, "JACK_NO_START_SERVER=1"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "JACK_DEFAULT_SERVER=", 20) != 0) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char lsp[] = "jack_lsp";
+    char* argv[] = {lsp, nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t probe = 0;
+    const int failed = posix_spawnp(&probe, lsp, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) return false;
+    int status = 0;
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(probe, &status, WNOHANG) == probe)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(probe, SIGKILL);
+    waitpid(probe, nullptr, 0);
+    return false;
+}
+
 bool PrivateJackServer::Answers() {
     for (int i = 0; i < 50; ++i) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = 0;
             return false;
         }
-        if (jack_client_t* probe = jack_client_open(
-                "test-probe", static_cast<jack_options_t>(JackNoStartServer | JackServerName),
-                nullptr, name_.c_str())) {
-            jack_client_close(probe);
-            return true;
-        }
+        if (ProbeAnswers()) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return false;

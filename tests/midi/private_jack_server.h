@@ -25,6 +25,7 @@ class PrivateJackServer {
   private:
     bool Spawn();
     bool Answers();
+    bool ProbeAnswers() const;
 
     std::string name_;
     pid_t pid_ = 0;
