@@ -64,9 +64,23 @@ if $windows && ! tools/wine/build-qt.sh --built; then
   set +m
 fi
 
+# The tests of a JACK server that ends and comes back run apart. A client that closes has
+# libjack cancel its notification thread at any instruction; when that thread was just
+# taking in another client (of any process), a lock of libjack's stays held for good and the
+# next jack_client_open in the process waits forever. These tests open and close clients
+# while servers start and stop, and hung there about once in 30 runs on a loaded machine.
+# A run that hangs prints the stacks of its processes after 60 s
+# (tests/support/hang_report.cpp) and is tried once more.
+jack_restarts='JackServerEnd|JackServerRestart'
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure --timeout 300 -j2 -E "$jack_restarts"
+  TESSARO_HANG_REPORT_SECONDS=60 ctest --test-dir "$1" -R "$jack_restarts" \
+    --output-on-failure --timeout 300 --repeat until-pass:2
+}
+
 step "build and test"
 tools/build.sh build
-ctest --test-dir build --output-on-failure --timeout 300 -j2
+run_tests build
 
 step "all tests under AddressSanitizer + UndefinedBehaviorSanitizer"
 # Child processes (the LJ stand-in, JACK clients) inherit these; leaks are checked in each.
@@ -76,7 +90,7 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # -O1 and line tables only: a much quicker build that still gives stack traces with lines.
 tools/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   -DTESSARO_ASAN=ON -DTESSARO_BUILD_BENCH=OFF
-ctest --test-dir build-asan --output-on-failure --timeout 300 -j2
+run_tests build-asan
 unset ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS
 
 step "MIDI, link and OLA tests under ThreadSanitizer"
@@ -85,11 +99,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" -DTESSARO_TSAN=ON -DTESSARO_WITH_QT=OFF \
   -DTESSARO_BUILD_BENCH=OFF >/dev/null
 cmake --build build-tsan --parallel "$(nproc)" --target midi_tests midi_jack_tests midi_presence_tests lj_link_tests ola_tests olad_tests
-# Not the tests of a JACK server that ends and comes back. A client that closes has libjack
-# cancel its notification thread at any instruction; when that thread was just taking in
-# another client, a lock of libjack's stays held for good and the next jack_client_open in
-# the process waits forever. ThreadSanitizer's slower locks widen that window: about one run
-# in 30 of these tests hung there. The plain and AddressSanitizer steps run them.
+# Not the tests of a JACK server that ends and comes back (see run_tests): ThreadSanitizer's
+# slower locks widen libjack's window, and they hung or aborted there too often to be tried.
 ctest --test-dir build-tsan -L 'midi|link|ola' -E 'JackServerEnd|JackServerRestart' \
   --output-on-failure --timeout 300 -j2
 
