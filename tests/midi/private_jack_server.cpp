@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,12 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <string>
 #include <thread>
-#include <vector>
 
-extern char** environ;
+#include "tests/support/child_process.h"
 
 namespace tessaro::testing {
 
@@ -65,31 +61,9 @@ bool PrivateJackServer::Spawn() {
 // libjack cancel its notification thread at any instruction, which can leave a lock of
 // libjack's held for good and every later client of the process waiting on it.
 bool PrivateJackServer::ProbeAnswers() const {
-    std::vector<std::string> env{"JACK_DEFAULT_SERVER=" + name_, "JACK_NO_START_SERVER=1"};
-    for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "JACK_DEFAULT_SERVER=", 20) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char lsp[] = "jack_lsp";
-    char* argv[] = {lsp, nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t probe = 0;
-    const int failed = posix_spawnp(&probe, lsp, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) return false;
-    int status = 0;
-    for (int i = 0; i < 100; ++i) {
-        if (waitpid(probe, &status, WNOHANG) == probe)
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(probe, SIGKILL);
-    waitpid(probe, nullptr, 0);
-    return false;
+    ChildProcess lsp({"/usr/bin/jack_lsp"},
+                     {{"JACK_DEFAULT_SERVER", name_}, {"JACK_NO_START_SERVER", "1"}}, "/dev/null");
+    return lsp.WaitForExit(std::chrono::seconds(5)) == 0;
 }
 
 bool PrivateJackServer::Answers() {

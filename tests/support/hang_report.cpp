@@ -71,6 +71,8 @@ void KernelView(pid_t pid) {
 }
 
 // gdb's stacks of every thread of `pid`, written to stderr; false when gdb could not run.
+// posix_spawn rather than ChildProcess's fork: a thread of this hung process may hold the
+// allocator's lock, and a forked child that allocates before its exec would wait on it.
 bool GdbStacks(pid_t pid) {
     const std::string target = std::to_string(pid);
     const char* argv[] = {
